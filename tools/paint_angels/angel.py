@@ -15,14 +15,14 @@ class AngelLook:
     def __init__(self, rng, palette, small):
         self.facing_front = rng.random() < 0.6
         self.arms = ["raised", "prayer", "open", "raised"][int(rng.integers(4))]
-        self.wing_raise = float(rng.uniform(0.55, 0.85))
+        self.wing_raise = float(rng.uniform(0.3, 0.85))
         self.wing_span = float(rng.uniform(0.40, 0.52))
         self.sway = float(rng.uniform(-0.3, 0.3))
         self.fullness = float(rng.uniform(0.9, 1.15))
         self.robe = palette.robes[int(rng.integers(len(palette.robes)))]
         self.hair = palette.hair[int(rng.integers(len(palette.hair)))]
         self.phase = float(rng.uniform(0, 2 * np.pi))
-        self.feathers = 7 if small else 15
+        self.feathers = 9 if small else 22
 
 
 class AngelPainter:
@@ -115,19 +115,23 @@ class AngelPainter:
             return (1 - q) ** 2 * root + 2 * q * (1 - q) * ctrl + q * q * tip
 
         n = look.feathers
-        layers = [(1.0, 0.035, 0.10), (0.52, 0.042, 0.05), (0.27, 0.045, 0.0)]
-        for length_scale, width, q_start in layers:
+        # Flight feathers, then two rows of shorter coverts over their roots.
+        layers = [(1.0, 0.036, 0.10, 0.0), (0.55, 0.04, 0.05, 0.12), (0.3, 0.042, 0.0, 0.25)]
+        jitter = np.random.default_rng(int(look.phase * 1000) + int(side > 0))
+        for length_scale, width, q_start, warm in layers:
             for i in range(n):
                 q = q_start + (1.0 - q_start) * i / (n - 1)
-                angle = np.radians(8 + 118 * q ** 1.35)
+                angle = np.radians(6 + 104 * q ** 1.35 + float(jitter.normal(0, 2.5)))
                 direction = np.array([side * np.sin(angle), np.cos(angle)])
-                length = (0.15 + 0.30 * q ** 0.9) * length_scale + 0.03
-                self.draw_feather(edge(q), direction, length, width * (0.85 + 0.3 * q))
+                # Longest feathers just inside the tip give a rounded wing end.
+                reach = 0.15 + 0.33 * q ** 0.9 - 0.06 * smoothstep(0.8, 1.0, q)
+                length = reach * length_scale * float(jitter.uniform(0.94, 1.06)) + 0.03
+                self.draw_feather(edge(q), direction, length, width * (0.85 + 0.3 * q), warm)
         for i in range(6):
             a, b = edge(i / 6), edge((i + 1) / 6)
             self.draw_wing_bone(a, b, 0.03 - 0.003 * i)
 
-    def draw_feather(self, root, direction, length, width):
+    def draw_feather(self, root, direction, length, width, warm):
         tip = root + direction * max(length - width, 1e-3)
         win = self.window([root, tip], width + 0.02)
         if win is None:
@@ -142,7 +146,8 @@ class AngelPainter:
         shade = 0.38 + 0.62 * t ** 0.7 - 0.12 * (1 - vane) ** 4
         shaft = np.exp(-((np.abs(_side_offset(self.u[win], self.v[win], root, tip)) / (0.08 * width)) ** 2))
         shade = shade - 0.08 * shaft * t
-        colour = mix_colour(self.palette.wing_shadow, self.palette.wing, np.clip(shade, 0, 1))
+        lit = mix_colour(self.palette.wing, self.palette.halo, warm)
+        colour = mix_colour(self.palette.wing_shadow, lit, np.clip(shade, 0, 1))
         self.paint(win, colour, alpha)
 
     def draw_wing_bone(self, a, b, radius):
@@ -159,7 +164,7 @@ class AngelPainter:
             return
         u, v = self.u[win], self.v[win]
         knots = [-0.02, 0.06, 0.18, 0.30, 0.45, 0.65, 0.92]
-        widths = np.array([0.07, 0.10, 0.095, 0.09, 0.125, 0.165, 0.215]) * look.fullness
+        widths = np.array([0.08, 0.115, 0.105, 0.095, 0.13, 0.17, 0.22]) * look.fullness
         half = np.interp(v, knots, widths).astype(np.float32)
         centre = look.sway * np.clip(v, 0, None) ** 2
         top = -0.015 + 2.2 * u * u
@@ -183,7 +188,7 @@ class AngelPainter:
 
     def draw_arms(self, look):
         for side in (-1.0, 1.0):
-            shoulder = np.array([side * 0.08, 0.03])
+            shoulder = np.array([side * 0.095, 0.035])
             if look.arms == "raised":
                 hand = np.array([side * 0.2, -0.2])
             elif look.arms == "prayer":
@@ -202,8 +207,8 @@ class AngelPainter:
             palm = hand + direction * 0.03
             d = np.hypot(u - palm[0], v - palm[1]) - 0.02
             self.paint(win, self.palette.skin * 0.95, self.cover(d))
-        d, t = _capsule(u, v, shoulder, hand, 0.03, 0.05)
-        across = np.clip(_side_offset(u, v, shoulder, hand) / 0.05, -1, 1)
+        d, t = _capsule(u, v, shoulder, hand, 0.032, 0.058)
+        across = np.clip(_side_offset(u, v, shoulder, hand) / 0.058, -1, 1)
         colour = self.robe_colour(look, across, 0.2 + 0.2 * t)
         self.paint(win, colour, self.cover(d))
 
@@ -225,10 +230,12 @@ class AngelPainter:
         u, v = self.u[win], self.v[win]
         neck, _ = _capsule(u, v, (0.0, -0.07), (0.0, 0.0), 0.02, 0.022)
         self.paint(win, self.palette.skin * 0.78, self.cover(neck))
-        head = _ellipse(u, v, (0.0, -0.115), (0.05, 0.06))
+        head = _ellipse(u, v, (0.0, -0.115), (0.053, 0.064))
         lit = smoothstep(0.0, 0.06, -(v + 0.1) + 0.02 * self.light_side * u / 0.05 + 0.03)
         skin = mix_colour(self.palette.skin * 0.8, self.palette.skin * 1.05, lit)
         self.paint(win, skin, self.cover(head))
+        if look.facing_front and self.h > 120:
+            self.draw_face(win, u, v)
         if look.facing_front:
             fringe = _ellipse(u, v, (0.0, -0.158), (0.06, 0.04))
             fringe = np.maximum(fringe, head - 0.006)
@@ -237,6 +244,14 @@ class AngelPainter:
         shine = 0.8 + 0.3 * smoothstep(0.0, 0.05, -(v + 0.13))
         strands = 0.9 + 0.1 * np.sin(u * 200 + look.phase)
         self.paint(win, look.hair * (shine * strands)[..., None], self.cover(fringe))
+
+    def draw_face(self, win, u, v):
+        """Closed eyes and a small mouth, barely there, as in a distant fresco."""
+        for side in (-1.0, 1.0):
+            lid = _ellipse(u, v, (side * 0.019, -0.108), (0.011, 0.0035))
+            self.paint(win, self.palette.skin * 0.45, self.cover(lid) * 0.45)
+        mouth = _ellipse(u, v, (0.0, -0.077), (0.009, 0.0035))
+        self.paint(win, self.palette.skin * np.array([0.8, 0.5, 0.5], np.float32), self.cover(mouth) * 0.4)
 
     # --- atmosphere -------------------------------------------------------
 

@@ -57,8 +57,12 @@ def paint_billow(canvas, b, palette, light, texture):
     dx = (tile.x - b.x) / r
     dy = (tile.y - b.y) / r
     rho = np.sqrt(dx * dx + dy * dy)
-    rim_radius = 1.0 + 0.55 * (noise - 0.5)
-    alpha = coverage((rho - rim_radius) * r, softness=0.3 * r) * b.opacity
+    rim_radius = 1.0 + 0.6 * (noise - 0.5)
+    # Crisp where the billow faces the light, dissolving on its far side.
+    toward = _toward_light(b, light)
+    facing = (dx * toward[0] + dy * toward[1]) / np.maximum(rho, 1e-3)
+    softness = r * (0.14 + 0.5 * np.clip(-facing, 0.0, 1.0))
+    alpha = coverage((rho - rim_radius) * r, softness=softness) * b.opacity
     if not alpha.any():
         return
     colour = _billow_colour(dx, dy, rho / rim_radius, noise, b, palette, light)
@@ -69,8 +73,7 @@ def paint_billow(canvas, b, palette, light, texture):
 
 
 def _billow_colour(dx, dy, rho, noise, b, palette, light):
-    to_light = np.array([light[0] - b.x, light[1] - b.y], np.float32)
-    to_light /= max(1e-6, float(np.hypot(*to_light)))
+    to_light = _toward_light(b, light)
     nz = np.sqrt(np.clip(1.0 - rho * rho, 0.0, 1.0))
     facing = dx * to_light[0] + dy * to_light[1]
     lambert = facing * 0.8 + nz * 0.3 - 0.1
@@ -81,6 +84,11 @@ def _billow_colour(dx, dy, rho, noise, b, palette, light):
     colour = colour + palette.light * (rim * 0.45)[..., None]
     haze_colour = mix_colour(palette.sky_inner, palette.light, 0.5)
     return mix_colour(colour, haze_colour, b.haze)
+
+
+def _toward_light(b, light):
+    v = np.array([light[0] - b.x, light[1] - b.y], np.float32)
+    return v / max(1e-6, float(np.hypot(*v)))
 
 
 def paint_mist(canvas, palette, light, ring_radius, width, haze, noise, strength):

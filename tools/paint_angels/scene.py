@@ -16,15 +16,26 @@ DESIGN_HEIGHT = 1536
 # Ring radii in design heights, from the farthest (near the light) outwards.
 RING_RADII = [0.15, 0.24, 0.35, 0.49, 0.66, 0.87, 1.12]
 
-# Angels per ring for each painting; later paintings keep earlier angels.
-ANGELS_PER_RING = [
-    [0, 0, 2, 3, 3, 2, 2],
-    [3, 4, 5, 6, 6, 4, 3],
-    [8, 10, 12, 12, 10, 8, 4],
-    [26, 34, 38, 34, 26, 16, 6],
+# Rows of angels: radius in design heights, size relative to a ring angel,
+# and how many stand in the row in each painting.  Rows on a cloud ring
+# stand in its clouds; the others float in the clear sky between rings.
+# Later paintings keep the angels of earlier ones and add more.
+ANGEL_ROWS = [
+    (0.11, 0.6, [0, 0, 4, 30]),
+    (0.15, 1.0, [0, 2, 4, 12]),
+    (0.195, 0.6, [0, 0, 4, 36]),
+    (0.24, 1.0, [0, 3, 5, 16]),
+    (0.295, 0.6, [0, 0, 3, 30]),
+    (0.35, 1.0, [2, 4, 6, 18]),
+    (0.42, 0.55, [0, 0, 2, 24]),
+    (0.49, 1.0, [3, 4, 6, 14]),
+    (0.57, 0.55, [0, 0, 0, 14]),
+    (0.66, 1.0, [3, 4, 5, 10]),
+    (0.87, 1.0, [2, 3, 4, 6]),
+    (1.12, 1.0, [2, 2, 3, 4]),
 ]
 
-WARMTH = [0.0, 0.36, 0.7, 1.0]
+WARMTH = [0.0, 0.3, 0.62, 1.0]
 
 CLOUD_SEED = 20240611
 ANGEL_SEED = 777
@@ -40,34 +51,57 @@ def paint(index):
     texture = CloudTexture(fbm(canvas.height, canvas.width, 48.0, 4, rng),
                            fbm(canvas.height, canvas.width, 110.0, 5, rng))
     mist_noise = fbm(canvas.height, canvas.width, 260.0, 5, rng)
+    # Paint from the light outwards so nearer things cover farther ones.
+    steps = []
     for ring, fraction in enumerate(RING_RADII):
-        radius = fraction * DESIGN_HEIGHT
-        haze = _haze(fraction)
-        ring_rng = np.random.default_rng(CLOUD_SEED + 17 * ring)
-        billows = bank_billows(light, radius, haze, ring_rng)
-        paint_mist(canvas, palette, light, radius, radius * 0.22, haze, mist_noise, 0.55)
-        behind = [b for b in billows if _distance(b, light) < radius * 1.02]
-        front = [b for b in billows if _distance(b, light) >= radius * 1.02]
-        paint_billows(canvas, behind, palette, light, texture)
-        _paint_ring_angels(canvas, palette, light, ring, radius, haze,
-                           ANGELS_PER_RING[index][ring])
-        paint_billows(canvas, front, palette, light, texture)
+        steps.append((fraction, 0, lambda f=fraction, r=ring: _paint_bank_back(
+            canvas, palette, light, f, r, texture, mist_noise)))
+        steps.append((fraction + 0.02, 2, lambda f=fraction, r=ring: _paint_bank_front(
+            canvas, palette, light, f, r, texture)))
+    for row, (fraction, size, counts) in enumerate(ANGEL_ROWS):
+        steps.append((fraction, 1, lambda f=fraction, r=row, z=size, n=counts[index]: _paint_row(
+            canvas, palette, light, r, f, z, n)))
+    for _, _, step in sorted(steps, key=lambda s: (s[0], s[1])):
+        step()
     add_central_glow(canvas, palette, light, 0.35 + 0.1 * WARMTH[index])
     add_bloom(canvas, 0.9, 0.35)
     add_vignette(canvas, light, 0.35)
     return canvas
 
 
-def _paint_ring_angels(canvas, palette, light, ring, radius, haze, count):
+def _bank(light, fraction, ring):
+    radius = fraction * DESIGN_HEIGHT
+    billows = bank_billows(light, radius, _haze(fraction),
+                           np.random.default_rng(CLOUD_SEED + 17 * ring))
+    return radius, billows
+
+
+def _paint_bank_back(canvas, palette, light, fraction, ring, texture, mist_noise):
+    radius, billows = _bank(light, fraction, ring)
+    paint_mist(canvas, palette, light, radius, radius * 0.22, _haze(fraction), mist_noise, 0.55)
+    behind = [b for b in billows if _distance(b, light) < radius * 1.02]
+    paint_billows(canvas, behind, palette, light, texture)
+
+
+def _paint_bank_front(canvas, palette, light, fraction, ring, texture):
+    radius, billows = _bank(light, fraction, ring)
+    front = [b for b in billows if _distance(b, light) >= radius * 1.02]
+    paint_billows(canvas, front, palette, light, texture)
+
+
+def _paint_row(canvas, palette, light, row, fraction, size, count):
     if count == 0:
         return
-    rng = np.random.default_rng(ANGEL_SEED + 101 * ring)
+    radius = fraction * DESIGN_HEIGHT
+    # Smaller figures read as farther away, so they sink further into the haze.
+    haze = min(0.8, _haze(fraction) + 0.35 * (1.0 - size))
+    rng = np.random.default_rng(ANGEL_SEED + 101 * row)
     offset = rng.random()
     placed = []
-    for i in range(max(ANGELS_PER_RING[-1][ring], 1)):
+    for i in range(max(ANGEL_ROWS[row][2])):
         spot = (offset + i * 0.6180339887) % 1.0
-        angle = np.radians(-82 + 164 * spot + float(rng.normal(0, 2)))
-        height = radius * 0.27 * float(rng.uniform(0.85, 1.12))
+        angle = np.radians(-84 + 168 * spot + float(rng.normal(0, 2)))
+        height = radius * 0.27 * size * float(rng.uniform(0.85, 1.12))
         distance = radius * float(rng.uniform(0.95, 1.03)) - 0.72 * height
         look = AngelLook(rng, palette, small=height < 60)
         if i < count:
@@ -75,7 +109,7 @@ def _paint_ring_angels(canvas, palette, light, ring, radius, haze, count):
     for distance, angle, height, look in sorted(placed, key=lambda p: p[0]):
         x = light[0] + distance * np.sin(angle)
         y = light[1] + distance * np.cos(angle)
-        tilt = -0.7 * angle
+        tilt = -0.5 * angle
         AngelPainter(canvas, palette, light, x, y, height, tilt, haze).draw(look)
 
 
