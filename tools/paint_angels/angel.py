@@ -93,6 +93,10 @@ class AngelPainter:
         self.layer.composite_onto(self.canvas)
 
     def draw_halo(self):
+        aura = self.window([(0, 0.15)], 0.7)
+        if aura is not None:
+            d = np.hypot(self.u[aura] / 0.8, self.v[aura] - 0.15)
+            self.layer.rgb[aura] += self.palette.light * (np.exp(-(d / 0.4) ** 2) * 0.13)[..., None]
         win = self.window([(0, -0.125)], 0.3)
         if win is None:
             return
@@ -270,7 +274,9 @@ class AngelPainter:
         self.layer.add_light(self.palette.light, rim * 0.55)
 
     def apply_haze(self):
-        haze_colour = mix_colour(self.palette.sky_inner, self.palette.sky_mid, 0.3)
+        # Far figures dissolve into the light rather than into shadow.
+        haze_colour = mix_colour(mix_colour(self.palette.sky_inner, self.palette.sky_mid, 0.3),
+                                 self.palette.light, smoothstep(0.3, 0.8, self.haze) * 0.6)
         self.layer.rgb *= 1.0 - self.haze
         self.layer.rgb += haze_colour * (self.layer.alpha * self.haze)[..., None]
         fade = 1.0 - 0.3 * self.haze

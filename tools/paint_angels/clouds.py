@@ -65,7 +65,8 @@ def paint_billow(canvas, b, palette, light, texture):
     alpha = coverage((rho - rim_radius) * r, softness=softness) * b.opacity
     if not alpha.any():
         return
-    colour = _billow_colour(dx, dy, rho / rim_radius, noise, b, palette, light)
+    grain = tile.region(texture.fine)
+    colour = _billow_colour(dx, dy, rho / rim_radius, noise * 0.6 + grain * 0.4, b, palette, light)
     region = tile.region(canvas.rgb)
     a = alpha[..., None]
     region *= 1.0 - a
