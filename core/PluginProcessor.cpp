@@ -1,0 +1,191 @@
+#include "core/PluginProcessor.h"
+
+#include "core/Parameters.h"
+
+namespace
+{
+// A second channel this quiet is treated as absent: a mono source on a
+// stereo bus should reverberate as centred, not one-sided.
+constexpr float silenceThreshold = 1.0e-7f;
+
+const std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& tree, const char* id)
+{
+    auto* value = tree.getRawParameterValue (id);
+    jassert (value != nullptr);
+    return *value;
+}
+
+float load (const std::atomic<float>& value) noexcept
+{
+    return value.load (std::memory_order_relaxed);
+}
+} // namespace
+
+LumivelleProcessor::ParameterValues::ParameterValues (juce::AudioProcessorValueTreeState& tree)
+    : fly (rawValue (tree, ParameterIDs::fly)),
+      dryWet (rawValue (tree, ParameterIDs::dryWet)),
+      highPass (rawValue (tree, ParameterIDs::reverbHighPass)),
+      bandwidth (rawValue (tree, ParameterIDs::reverbBandwidth)),
+      preDelay (rawValue (tree, ParameterIDs::reverbPreDelay)),
+      lift (rawValue (tree, ParameterIDs::reverbLift)),
+      glow (rawValue (tree, ParameterIDs::reverbGlow)),
+      width (rawValue (tree, ParameterIDs::reverbWidth)),
+      lowPass (rawValue (tree, ParameterIDs::eqLowPassFreq)),
+      lowMidFreq (rawValue (tree, ParameterIDs::eqLowMidFreq)),
+      lowMidGain (rawValue (tree, ParameterIDs::eqLowMidGain)),
+      lowMidQ (rawValue (tree, ParameterIDs::eqLowMidQ))
+{
+}
+
+LumivelleProcessor::LumivelleProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, stateType, createParameterLayout()),
+      values (parameters)
+{
+}
+
+LumivelleProcessor::~LumivelleProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout LumivelleProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (const auto& spec : parameterSpecs)
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { spec.id, 0 },
+            spec.name,
+            juce::NormalisableRange<float> (spec.start, spec.end, spec.interval, spec.skew),
+            spec.defaultValue));
+
+    return layout;
+}
+
+void LumivelleProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    // Tone-model vectors and the model's reset come first here.
+    plate.prepare (sampleRate);
+    outputEQ.prepare (sampleRate);
+    dryBuffer.setSize (2, juce::jmax (1, samplesPerBlock));
+    mix.prepare (sampleRate);
+
+    if (std::abs (plate.getSize() - plateSize) >= 0.001f)
+        plate.setSize (plateSize);
+
+    applyPlateParameters();
+}
+
+void LumivelleProcessor::releaseResources()
+{
+    plate.reset();
+}
+
+void LumivelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    fillEmptySecondChannel (buffer);
+    runToneModel (buffer, numChannels, numSamples);
+    takeDryCopy (buffer, numChannels, numSamples);
+
+    const auto wetShare = load (values.dryWet) / 100.0f;
+    applyPlateParameters();
+    runPlate (buffer, numChannels, numSamples);
+    runOutputEQ (buffer);
+
+    mix.setMix (wetShare);
+    mix.process (buffer, dryBuffer, numChannels, numSamples);
+}
+
+void LumivelleProcessor::fillEmptySecondChannel (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() < 2 || numSamples < 1)
+        return;
+
+    const auto* right = buffer.getReadPointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+        if (std::abs (right[i]) > silenceThreshold)
+            return;
+
+    buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+}
+
+void LumivelleProcessor::runToneModel (juce::AudioBuffer<float>&, int, int) noexcept
+{
+    // The tone model stage runs here, on the mono sum, ahead of the dry copy.
+}
+
+void LumivelleProcessor::takeDryCopy (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+{
+    // Grows only for a block larger than announced; the storage is kept.
+    dryBuffer.setSize (juce::jmax (numChannels, dryBuffer.getNumChannels()),
+                       juce::jmax (numSamples, dryBuffer.getNumSamples()),
+                       false, false, true);
+
+    for (int c = 0; c < numChannels; ++c)
+        dryBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
+}
+
+void LumivelleProcessor::applyPlateParameters() noexcept
+{
+    if (std::abs (plate.getSize() - plateSize) >= 0.001f)
+        plate.setSize (plateSize);
+
+    plate.setDecayTime (load (values.fly));
+    plate.setDamping();
+    plate.setLift (load (values.lift) / 100.0f);
+    plate.setGlow (load (values.glow) / 100.0f);
+    plate.setBandwidth (load (values.bandwidth) / 100.0f);
+    plate.setPreDelayMs (load (values.preDelay));
+    plate.setWidth (load (values.width) / 100.0f);
+}
+
+void LumivelleProcessor::runPlate (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    if (numChannels < 1 || numSamples < 1)
+        return;
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = numChannels >= 2 ? buffer.getWritePointer (1) : left;
+    plate.process (left, right, numSamples);
+
+    buffer.applyGain (wetGain);
+}
+
+void LumivelleProcessor::runOutputEQ (juce::AudioBuffer<float>& buffer) noexcept
+{
+    outputEQ.update (load (values.highPass), load (values.lowMidFreq), load (values.lowMidGain),
+                     load (values.lowMidQ), load (values.lowPass));
+    outputEQ.process (buffer);
+}
+
+juce::AudioProcessorEditor* LumivelleProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void LumivelleProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void LumivelleProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateType))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new LumivelleProcessor();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "core/DuckedMix.h"
+#include "dsp/DattorroPlate.h"
+#include "dsp/OutputEQ.h"
+
+#include <vector>
+
+class LumivelleProcessor final : public juce::AudioProcessor
+{
+public:
+    // Working size of the plate: its delay lengths at this factor give the
+    // plug-in's room.
+    static constexpr float plateSize = 1.3873616f;
+    static constexpr float wetGain = 0.35f;
+    static constexpr float tailSeconds = 12.0f;
+
+    LumivelleProcessor();
+    ~LumivelleProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override { return "Lumivelle"; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    double getTailLengthSeconds() const override { return tailSeconds; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    OutputEQ& getOutputEQ() noexcept { return outputEQ; }
+    const DattorroPlate& getPlate() const noexcept { return plate; }
+
+    juce::AudioProcessorValueTreeState parameters;
+
+private:
+    // Raw (denormalised) values the audio thread reads once per block.
+    struct ParameterValues
+    {
+        explicit ParameterValues (juce::AudioProcessorValueTreeState&);
+
+        const std::atomic<float>& fly;
+        const std::atomic<float>& dryWet;
+        const std::atomic<float>& highPass;
+        const std::atomic<float>& bandwidth;
+        const std::atomic<float>& preDelay;
+        const std::atomic<float>& lift;
+        const std::atomic<float>& glow;
+        const std::atomic<float>& width;
+        const std::atomic<float>& lowPass;
+        const std::atomic<float>& lowMidFreq;
+        const std::atomic<float>& lowMidGain;
+        const std::atomic<float>& lowMidQ;
+    };
+
+    void fillEmptySecondChannel (juce::AudioBuffer<float>&) const noexcept;
+    void runToneModel (juce::AudioBuffer<float>&, int numChannels, int numSamples) noexcept;
+    void takeDryCopy (const juce::AudioBuffer<float>&, int numChannels, int numSamples);
+    void applyPlateParameters() noexcept;
+    void runPlate (juce::AudioBuffer<float>&, int numChannels, int numSamples) noexcept;
+    void runOutputEQ (juce::AudioBuffer<float>&) noexcept;
+
+    ParameterValues values;
+    OutputEQ outputEQ;
+    DattorroPlate plate;
+    juce::AudioBuffer<float> dryBuffer;
+    DuckedMix mix;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumivelleProcessor)
+};

@@ -1,0 +1,61 @@
+#include "ParameterSettings.h"
+
+#include "core/Parameters.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace ParameterSettings
+{
+juce::String applyStateFile (juce::AudioProcessorValueTreeState& tree, const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return "state file not found: " + file.getFullPathName();
+
+    const auto xml = juce::XmlDocument::parse (file);
+
+    if (xml == nullptr)
+        return "state file is not valid XML: " + file.getFullPathName();
+
+    if (! xml->getTagName().equalsIgnoreCase (stateType))
+        return "state file's root element is <" + xml->getTagName() + ">, expected <" + stateType + ">: "
+               + file.getFullPathName();
+
+    tree.replaceState (juce::ValueTree::fromXml (*xml));
+    return {};
+}
+
+juce::String applySetting (juce::AudioProcessorValueTreeState& tree, const juce::String& id,
+                           const juce::String& valueText, juce::String& warning)
+{
+    auto* parameter = tree.getParameter (id);
+
+    if (parameter == nullptr)
+        return "unknown parameter \"" + id + "\"; valid IDs: " + listParameterIDs (tree);
+
+    const auto text = valueText.trim();
+    char* end = nullptr;
+    const auto value = std::strtod (text.toRawUTF8(), &end);
+
+    if (text.isEmpty() || *end != '\0' || ! std::isfinite (value))
+        return "malformed value for " + id + ": \"" + valueText + "\" (expected a number)";
+
+    const auto& range = tree.getParameterRange (id);
+    const auto clamped = juce::jlimit (range.start, range.end, static_cast<float> (value));
+
+    if (value < static_cast<double> (range.start) || value > static_cast<double> (range.end))
+        warning = id + "=" + text + " is outside " + juce::String (range.start) + ".." + juce::String (range.end)
+                  + ", using " + juce::String (clamped);
+
+    parameter->setValueNotifyingHost (range.convertTo0to1 (clamped));
+    return {};
+}
+
+juce::String listParameterIDs (const juce::AudioProcessorValueTreeState&)
+{
+    juce::StringArray ids;
+    for (const auto& spec : parameterSpecs)
+        ids.add (spec.id);
+    return ids.joinIntoString (", ");
+}
+} // namespace ParameterSettings

@@ -1,0 +1,125 @@
+#include "RenderOptions.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+bool parseNumber (const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return false;
+
+    const auto* start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    value = std::strtod (start, &end);
+    return end != start && *end == '\0' && std::isfinite (value);
+}
+} // namespace
+
+juce::String RenderOptions::usage()
+{
+    return "usage: lumivelle-render [options] INPUT.wav|INPUT.aiff OUTPUT.wav\n"
+           "       lumivelle-render --demo [options] [OUTPUT.wav]\n"
+           "\n"
+           "Renders audio through the Lumivelle processor and writes a 32-bit float WAV.\n"
+           "\n"
+           "options:\n"
+           "  --set ID=VALUE    set a parameter (repeatable; out-of-range values are clamped)\n"
+           "  --state FILE      load a state/preset XML file before --set values apply\n"
+           "  --tail SECONDS    tail rendered after the input (default: until the output\n"
+           "                    stays below -90 dBFS, at most 12 s)\n"
+           "  --block N         block size in samples, 1..65536 (default 512)\n"
+           "  --demo            render a built-in dry phrase instead of an input file\n"
+           "  -h, --help        show this help\n";
+}
+
+RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String& error)
+{
+    RenderOptions options;
+    juce::StringArray positional;
+
+    auto needValue = [&] (int& i, const juce::String& flag) -> juce::String
+    {
+        if (i + 1 >= args.size())
+        {
+            error = flag + " needs a value";
+            return {};
+        }
+        return args[++i];
+    };
+
+    for (int i = 0; i < args.size() && error.isEmpty(); ++i)
+    {
+        const auto& arg = args[i];
+
+        if (arg == "-h" || arg == "--help")
+            options.showHelp = true;
+        else if (arg == "--demo")
+            options.demo = true;
+        else if (arg == "--set")
+        {
+            const auto setting = needValue (i, arg);
+            if (error.isNotEmpty())
+                break;
+            if (! setting.contains ("="))
+            {
+                error = "--set expects ID=VALUE, got \"" + setting + "\"";
+                break;
+            }
+            options.settings.emplace_back (setting.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                           setting.fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+        else if (arg == "--state")
+        {
+            const auto path = needValue (i, arg);
+            if (error.isEmpty())
+                options.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        }
+        else if (arg == "--tail")
+        {
+            const auto text = needValue (i, arg);
+            double seconds = 0.0;
+            if (error.isEmpty() && (! parseNumber (text, seconds) || seconds < 0.0 || seconds > 3600.0))
+                error = "--tail expects seconds between 0 and 3600, got \"" + text + "\"";
+            options.tailSeconds = seconds;
+        }
+        else if (arg == "--block")
+        {
+            const auto text = needValue (i, arg);
+            double block = 0.0;
+            if (error.isEmpty() && (! parseNumber (text, block) || block < 1.0 || block > 65536.0
+                                    || block != std::floor (block)))
+                error = "--block expects a whole number from 1 to 65536, got \"" + text + "\"";
+            options.blockSize = static_cast<int> (block);
+        }
+        else if (arg.startsWith ("-") && arg.length() > 1)
+            error = "unknown option " + arg;
+        else
+            positional.add (arg);
+    }
+
+    if (error.isNotEmpty() || options.showHelp)
+        return options;
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto expected = options.demo ? 1 : 2;
+
+    if (positional.size() > expected || (! options.demo && positional.size() < 2))
+    {
+        error = options.demo ? "--demo takes at most one file: the output"
+                             : "need an input file and an output file";
+        return options;
+    }
+
+    if (options.demo)
+        options.output = cwd.getChildFile (positional.isEmpty() ? "lumivelle-demo.wav" : positional[0]);
+    else
+    {
+        options.input = cwd.getChildFile (positional[0]);
+        options.output = cwd.getChildFile (positional[1]);
+    }
+
+    return options;
+}

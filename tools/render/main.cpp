@@ -1,0 +1,206 @@
+// lumivelle-render: runs the plug-in's processor over audio files, offline.
+
+#include "DemoPhrase.h"
+#include "OfflineRender.h"
+#include "ParameterSettings.h"
+#include "RenderOptions.h"
+
+#include "core/PluginProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace
+{
+int fail (const juce::String& message)
+{
+    std::cerr << "lumivelle-render: " << message << std::endl;
+    return 1;
+}
+
+struct LoadedAudio
+{
+    juce::AudioBuffer<float> buffer;
+    double sampleRate = 0.0;
+};
+
+juce::String readAudioFile (const juce::File& file, LoadedAudio& audio)
+{
+    if (! file.exists())
+        return "input file not found: " + file.getFullPathName();
+    if (file.isDirectory())
+        return "input is a directory, not an audio file: " + file.getFullPathName();
+
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return "cannot read input file: " + file.getFullPathName();
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+    if (reader == nullptr)
+        return "unsupported or corrupt audio file (WAV and AIFF are supported): " + file.getFullPathName();
+
+    if (reader->numChannels < 1 || reader->sampleRate < 8000.0 || reader->sampleRate > 384000.0
+        || reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
+        return "unsupported audio layout (channels, rate or length): " + file.getFullPathName();
+
+    audio.sampleRate = reader->sampleRate;
+    audio.buffer.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    if (! reader->read (&audio.buffer, 0, audio.buffer.getNumSamples(), 0, true, true))
+        return "failed reading audio data from " + file.getFullPathName();
+
+    return {};
+}
+
+// Writes to a temporary file beside the target and renames it into place,
+// so a failed render never destroys an existing file.
+juce::String writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    if (file.isDirectory())
+        return "output is a directory: " + file.getFullPathName();
+
+    juce::TemporaryFile temporary (file);
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+        if (! stream->openedOk())
+            return "cannot write output file: " + file.getFullPathName();
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned> (audio.getNumChannels()), 32, {}, 0));
+        if (writer == nullptr)
+            return "cannot create a WAV writer for " + file.getFullPathName();
+        stream.release(); // the writer owns it now
+
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || ! writer->flush())
+            return "failed writing " + file.getFullPathName();
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return "cannot move the rendered file into place: " + file.getFullPathName();
+
+    return {};
+}
+
+void printProgress (double fraction)
+{
+    const int width = 40;
+    const auto filled = static_cast<int> (fraction * width);
+    std::fprintf (stderr, "\r[%s%s] %3d%%", std::string (static_cast<size_t> (filled), '#').c_str(),
+                  std::string (static_cast<size_t> (width - filled), ' ').c_str(), static_cast<int> (fraction * 100.0));
+    std::fflush (stderr);
+}
+
+void printSummary (const juce::File& output, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    float peak = 0.0f;
+    double sumOfSquares = 0.0;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        peak = juce::jmax (peak, audio.getMagnitude (c, 0, audio.getNumSamples()));
+        const auto rms = audio.getRMSLevel (c, 0, audio.getNumSamples());
+        sumOfSquares += static_cast<double> (rms) * rms;
+    }
+    const auto rms = std::sqrt (sumOfSquares / juce::jmax (1, audio.getNumChannels()));
+
+    std::cout << "wrote " << output.getFullPathName() << ": "
+              << juce::String (audio.getNumSamples() / sampleRate, 2) << " s, " << audio.getNumChannels()
+              << " ch, " << juce::String (sampleRate, 0) << " Hz, peak "
+              << juce::String (juce::Decibels::gainToDecibels (peak), 1) << " dBFS, RMS "
+              << juce::String (juce::Decibels::gainToDecibels (static_cast<float> (rms)), 1) << " dBFS" << std::endl;
+}
+
+int run (const RenderOptions& options)
+{
+    LoadedAudio audio;
+
+    if (options.demo && options.input == juce::File())
+    {
+        audio.sampleRate = 48000.0;
+        audio.buffer = makeDemoPhrase (audio.sampleRate);
+    }
+    else if (auto error = readAudioFile (options.input, audio); error.isNotEmpty())
+        return fail (error);
+
+    if (options.input != juce::File() && options.input == options.output)
+        return fail ("output file is the input file; choose another name: " + options.output.getFullPathName());
+
+    LumivelleProcessor processor;
+    OfflineRender render;
+    render.sampleRate = audio.sampleRate;
+    render.blockSize = options.blockSize;
+    render.tailSeconds = options.tailSeconds;
+    render.maxTailSeconds = processor.getTailLengthSeconds();
+
+    // Settings arrive after prepare, as a host's automation would at the
+    // start of playback, so renders match the plug-in in a host.
+    render.prepare (processor, audio.buffer.getNumChannels());
+
+    if (options.stateFile != juce::File())
+        if (auto error = ParameterSettings::applyStateFile (processor.parameters, options.stateFile); error.isNotEmpty())
+            return fail (error);
+
+    for (const auto& [id, value] : options.settings)
+    {
+        juce::String warning;
+        if (auto error = ParameterSettings::applySetting (processor.parameters, id, value, warning); error.isNotEmpty())
+            return fail (error);
+        if (warning.isNotEmpty())
+            std::cerr << "lumivelle-render: warning: " << warning << std::endl;
+    }
+
+    // The bar appears only on a terminal, and only once a render has taken
+    // longer than a moment.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    bool barShown = false;
+    if (isatty (fileno (stderr)) != 0)
+        render.onProgress = [&] (double fraction)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() - started < 500.0)
+                return;
+            printProgress (fraction);
+            barShown = true;
+        };
+
+    const auto rendered = render.run (processor, audio.buffer);
+    if (barShown)
+        std::fputc ('\n', stderr);
+
+    if (auto error = writeFloatWav (options.output, rendered, audio.sampleRate); error.isNotEmpty())
+        return fail (error);
+
+    printSummary (options.output, rendered, audio.sampleRate);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::String error;
+    const auto options = RenderOptions::parse (args, error);
+
+    if (error.isNotEmpty())
+    {
+        std::cerr << "lumivelle-render: " << error << "\n\n" << RenderOptions::usage();
+        return 2;
+    }
+
+    if (options.showHelp)
+    {
+        std::cout << RenderOptions::usage();
+        return 0;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    return run (options);
+}
