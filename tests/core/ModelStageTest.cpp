@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "neural/dsp.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +153,21 @@ TEST_F (ModelStage, DefaultLocationIsInTheApplicationDataFolder)
     file.replaceWithText (goodModel);
     EXPECT_TRUE (LumivelleProcessor().hasToneModel());
     file.deleteFile();
+}
+
+TEST_F (ModelStage, AudioThreadNeverGrowsTheModelHistory)
+{
+    LumivelleProcessor processor (writeModel ("good.tonemodel", goodModel));
+    ASSERT_TRUE (processor.hasToneModel());
+    processor.prepareToPlay (sampleRate, 512);
+
+    auto audio = noise (512, 4);
+    juce::MidiBuffer midi;
+    ScopedAllocationCount allocations;
+    // Enough full blocks to rewind the history several times, and a short one.
+    for (int block = 0; block < 200; ++block)
+        processor.processBlock (audio, midi);
+    juce::AudioBuffer<float> shortBlock (audio.getArrayOfWritePointers(), 2, 0, 100);
+    processor.processBlock (shortBlock, midi);
+    EXPECT_EQ (allocations.get(), 0u);
 }
