@@ -6,10 +6,12 @@
 #include "RenderOptions.h"
 
 #include "core/PluginProcessor.h"
+#include "neural/dsp.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -88,6 +90,23 @@ juce::String writeFloatWav (const juce::File& file, const juce::AudioBuffer<floa
     return {};
 }
 
+// The plug-in drops a bad model silently; here the user asked for one, so
+// say what is wrong with it, in the loader's words.
+juce::String checkModelFile (const juce::File& file)
+{
+    try
+    {
+        const auto model = neural::get_dsp (std::filesystem::path (file.getFullPathName().toStdString()));
+        if (model->NumInputChannels() != 1 || model->NumOutputChannels() != 1)
+            return "model file must have one input and one output channel: " + file.getFullPathName();
+    }
+    catch (const std::exception& e)
+    {
+        return "cannot load model " + file.getFullPathName() + ": " + juce::String (e.what()).trimEnd();
+    }
+    return {};
+}
+
 void printProgress (double fraction)
 {
     const int width = 40;
@@ -131,7 +150,21 @@ int run (const RenderOptions& options)
     if (options.input != juce::File() && options.input == options.output)
         return fail ("output file is the input file; choose another name: " + options.output.getFullPathName());
 
-    LumivelleProcessor processor;
+    if (options.modelFile != juce::File())
+        if (auto error = checkModelFile (options.modelFile); error.isNotEmpty())
+            return fail (error);
+
+    LumivelleProcessor processor (options.modelFile != juce::File() ? options.modelFile
+                                                                     : LumivelleProcessor::defaultModelFile());
+    OfflineRender render;
+    render.sampleRate = audio.sampleRate;
+    render.blockSize = options.blockSize;
+    render.tailSeconds = options.tailSeconds;
+    render.maxTailSeconds = processor.getTailLengthSeconds();
+
+    // Settings arrive after prepare, as a host's automation would at the
+    // start of playback, so renders match the plug-in in a host.
+    render.prepare (processor, audio.buffer.getNumChannels());
 
     if (options.stateFile != juce::File())
         if (auto error = ParameterSettings::applyStateFile (processor.parameters, options.stateFile); error.isNotEmpty())
@@ -146,19 +179,21 @@ int run (const RenderOptions& options)
             std::cerr << "lumivelle-render: warning: " << warning << std::endl;
     }
 
-    OfflineRender render;
-    render.sampleRate = audio.sampleRate;
-    render.blockSize = options.blockSize;
-    render.tailSeconds = options.tailSeconds;
-    render.maxTailSeconds = processor.getTailLengthSeconds();
-
-    const auto showProgress = isatty (fileno (stderr)) != 0
-                              && audio.buffer.getNumSamples() > 10.0 * audio.sampleRate;
-    if (showProgress)
-        render.onProgress = printProgress;
+    // The bar appears only on a terminal, and only once a render has taken
+    // longer than a moment.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    bool barShown = false;
+    if (isatty (fileno (stderr)) != 0)
+        render.onProgress = [&] (double fraction)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() - started < 500.0)
+                return;
+            printProgress (fraction);
+            barShown = true;
+        };
 
     const auto rendered = render.run (processor, audio.buffer);
-    if (showProgress)
+    if (barShown)
         std::fputc ('\n', stderr);
 
     if (auto error = writeFloatWav (options.output, rendered, audio.sampleRate); error.isNotEmpty())
