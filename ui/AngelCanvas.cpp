@@ -31,6 +31,139 @@ juce::ColourGradient radialGradient (juce::Point<float> centre, juce::Colour cen
 // The renderer samples fills at pixel centres, i.e. half a pixel up and left.
 constexpr float pixelCentreOffset = -0.5f;
 
+// Row blends with the renderer's pixel arithmetic (premultiplied ARGB, 8-bit
+// channels, alpha scaled by 256 - a and shifted, sums clamped at 255). Where
+// the compiler offers vector extensions, four pixels are blended at a time
+// in 16-bit lanes, which hold every intermediate exactly; on Linux x86 the
+// row functions also get an AVX2 build, picked when the processor has it.
+#if (JUCE_GCC || JUCE_CLANG) && JUCE_LITTLE_ENDIAN
+ #define ANGEL_CANVAS_VECTOR_PIXELS 1
+#else
+ #define ANGEL_CANVAS_VECTOR_PIXELS 0
+#endif
+
+#if ANGEL_CANVAS_VECTOR_PIXELS && JUCE_GCC && JUCE_LINUX && JUCE_INTEL
+ #define ANGEL_CANVAS_ROW_FUNCTION __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define ANGEL_CANVAS_ROW_FUNCTION
+#endif
+
+#if ANGEL_CANVAS_VECTOR_PIXELS
+ #if JUCE_GCC
+  // The vector helpers are always inlined, so their wide arguments never
+  // cross a call boundary.
+  #pragma GCC diagnostic ignored "-Wpsabi"
+ #endif
+using ChannelBytes = juce::uint8 __attribute__ ((vector_size (16)));
+using Channels = juce::uint16 __attribute__ ((vector_size (32)));
+constexpr int pixelsPerVector = 4;
+static_assert (juce::PixelARGB::indexA == 3, "alpha must be the fourth byte of a pixel");
+
+[[gnu::always_inline]] inline Channels loadPixels (const juce::PixelARGB* pixels) noexcept
+{
+    ChannelBytes bytes;
+    std::memcpy (&bytes, pixels, sizeof (bytes));
+    return __builtin_convertvector (bytes, Channels);
+}
+
+[[gnu::always_inline]] inline void storePixels (juce::PixelARGB* pixels, Channels channels) noexcept
+{
+    const auto bytes = __builtin_convertvector (channels, ChannelBytes);
+    std::memcpy (static_cast<void*> (pixels), &bytes, sizeof (bytes));
+}
+
+[[gnu::always_inline]] inline Channels blendedChannels (Channels destination, Channels source) noexcept
+{
+    const auto alpha = __builtin_shufflevector (source, source, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    auto sum = source + ((destination * ((juce::uint16) 256 - alpha)) >> 8);
+    return sum | (juce::uint16) 255 * (sum >> 8); // clamp, keeping the low byte
+}
+#endif
+
+ANGEL_CANVAS_ROW_FUNCTION void blendRow (juce::PixelARGB* row, const juce::PixelARGB* source, int width) noexcept
+{
+    int x = 0;
+#if ANGEL_CANVAS_VECTOR_PIXELS
+    for (; x + pixelsPerVector <= width; x += pixelsPerVector)
+        storePixels (row + x, blendedChannels (loadPixels (row + x), loadPixels (source + x)));
+#endif
+    for (; x < width; ++x)
+        row[x].blend (source[x]);
+}
+
+ANGEL_CANVAS_ROW_FUNCTION void blendRow (juce::PixelARGB* row, const juce::PixelARGB* source, int width, juce::uint32 extraAlpha) noexcept
+{
+    int x = 0;
+#if ANGEL_CANVAS_VECTOR_PIXELS
+    const auto scale = (juce::uint16) extraAlpha;
+    for (; x + pixelsPerVector <= width; x += pixelsPerVector)
+        storePixels (row + x, blendedChannels (loadPixels (row + x), (loadPixels (source + x) * scale) >> 8));
+#endif
+    for (; x < width; ++x)
+        row[x].blend (source[x], extraAlpha);
+}
+
+// The wash, the tint and, if given, the flash, blended in turn over a row.
+ANGEL_CANVAS_ROW_FUNCTION void blendLightRow (juce::PixelARGB* row, const juce::PixelARGB* wash, juce::PixelARGB tint,
+                    const juce::PixelARGB* flash, int width) noexcept
+{
+    int x = 0;
+#if ANGEL_CANVAS_VECTOR_PIXELS
+    const juce::PixelARGB tintPixels[pixelsPerVector] { tint, tint, tint, tint };
+    const auto tintChannels = loadPixels (tintPixels);
+    if (flash != nullptr)
+    {
+        for (; x + pixelsPerVector <= width; x += pixelsPerVector)
+        {
+            auto channels = blendedChannels (loadPixels (row + x), loadPixels (wash + x));
+            channels = blendedChannels (blendedChannels (channels, tintChannels), loadPixels (flash + x));
+            storePixels (row + x, channels);
+        }
+    }
+    else
+    {
+        for (; x + pixelsPerVector <= width; x += pixelsPerVector)
+            storePixels (row + x, blendedChannels (blendedChannels (loadPixels (row + x), loadPixels (wash + x)), tintChannels));
+    }
+#endif
+    for (; x < width; ++x)
+    {
+        row[x].blend (wash[x]);
+        row[x].blend (tint);
+        if (flash != nullptr)
+            row[x].blend (flash[x]);
+    }
+}
+
+// The renderer's table index for each distance: rounded to nearest (ties to
+// even, like juce::roundToInt), and the last entry from the rim outwards.
+ANGEL_CANVAS_ROW_FUNCTION void tableIndices (const float* distances, int* indices, int count,
+                                             double indexPerPixel, int lastIndex) noexcept
+{
+    int x = 0;
+#if ANGEL_CANVAS_VECTOR_PIXELS
+    using Floats = float __attribute__ ((vector_size (16)));
+    using Doubles = double __attribute__ ((vector_size (32)));
+    using Longs = juce::int64 __attribute__ ((vector_size (32)));
+    using Ints = int __attribute__ ((vector_size (16)));
+    constexpr double roundingBias = 6755399441055744.0; // 1.5 * 2^52: the low bits become the rounded integer
+
+    for (; x + 4 <= count; x += 4)
+    {
+        Floats distance;
+        std::memcpy (&distance, distances + x, sizeof (distance));
+        const auto biased = __builtin_convertvector (distance, Doubles) * indexPerPixel + roundingBias;
+        Longs bits;
+        std::memcpy (&bits, &biased, sizeof (bits));
+        auto index = __builtin_convertvector (bits, Ints);
+        index = index < lastIndex ? index : lastIndex;
+        std::memcpy (indices + x, &index, sizeof (index));
+    }
+#endif
+    for (; x < count; ++x)
+        indices[x] = std::min (lastIndex, juce::roundToInt ((double) distances[x] * indexPerPixel));
+}
+
 // The renderer's lookup of a radial gradient by distance from its centre,
 // with the distances taken from a precomputed field instead of per pixel.
 class RadialLookup
@@ -42,101 +175,24 @@ public:
         lastIndex = numColours - 1;
         const auto offset = gradient.point1 - gradient.point2;
         const double squaredRadius = offset.x * offset.x + offset.y * offset.y; // in float, as the renderer does
-        radius = std::sqrt (squaredRadius);
-        indexPerPixel = (double) lastIndex / radius;
+        indexPerPixel = (double) lastIndex / std::sqrt (squaredRadius);
     }
 
-    juce::PixelARGB at (float distance) const noexcept
+    // Colours of a row centred on the gradient, from the distances of its
+    // left half; indices is scratch space for half a row.
+    void lookUpMirroredRow (const float* leftHalfDistances, juce::PixelARGB* colours, int* indices, int width) const noexcept
     {
-        return table[distance >= radius ? lastIndex : juce::roundToInt (distance * indexPerPixel)];
-    }
-
-    // Colours of a row centred on the gradient, from the distances of its left half.
-    void lookUpMirroredRow (const float* leftHalfDistances, juce::PixelARGB* colours, int width) const noexcept
-    {
-        for (int x = 0; x < (width + 1) / 2; ++x)
-            colours[x] = colours[width - 1 - x] = at (leftHalfDistances[x]);
+        const auto halfWidth = (width + 1) / 2;
+        tableIndices (leftHalfDistances, indices, halfWidth, indexPerPixel, lastIndex);
+        for (int x = 0; x < halfWidth; ++x)
+            colours[x] = colours[width - 1 - x] = table[indices[x]];
     }
 
 private:
     juce::HeapBlock<juce::PixelARGB> table;
     int lastIndex = 0;
-    double radius = 1.0, indexPerPixel = 0.0;
+    double indexPerPixel = 0.0;
 };
-
-// Row blends with the renderer's pixel arithmetic (premultiplied ARGB, 8-bit
-// channels, alpha scaled by 256 - a and shifted, sums clamped at 255). Where
-// the compiler offers vector extensions, two pixels are blended at a time
-// in 16-bit lanes, which holds every intermediate exactly.
-#if (JUCE_GCC || JUCE_CLANG) && JUCE_LITTLE_ENDIAN
-using ChannelBytes = juce::uint8 __attribute__ ((vector_size (8)));
-using Channels = juce::uint16 __attribute__ ((vector_size (16)));
-constexpr int pixelsPerVector = 2;
-static_assert (juce::PixelARGB::indexA == 3, "alpha must be the fourth byte of a pixel");
-
-Channels loadPixels (const juce::PixelARGB* pixels) noexcept
-{
-    ChannelBytes bytes;
-    std::memcpy (&bytes, pixels, sizeof (bytes));
-    return __builtin_convertvector (bytes, Channels);
-}
-
-void storePixels (juce::PixelARGB* pixels, Channels channels) noexcept
-{
-    const auto bytes = __builtin_convertvector (channels, ChannelBytes);
-    std::memcpy (static_cast<void*> (pixels), &bytes, sizeof (bytes));
-}
-
-Channels blendedChannels (Channels destination, Channels source) noexcept
-{
-    const auto alpha = __builtin_shufflevector (source, source, 3, 3, 3, 3, 7, 7, 7, 7);
-    auto sum = source + ((destination * ((juce::uint16) 256 - alpha)) >> 8);
-    return sum | (juce::uint16) 255 * (sum >> 8); // clamp, keeping the low byte
-}
-
-Channels broadcast (juce::PixelARGB colour) noexcept
-{
-    juce::PixelARGB pixels[pixelsPerVector] { colour, colour };
-    return loadPixels (pixels);
-}
-#else
-constexpr int pixelsPerVector = 0;
-#endif
-
-void blendRow (juce::PixelARGB* row, const juce::PixelARGB* source, int width) noexcept
-{
-    int x = 0;
-#if (JUCE_GCC || JUCE_CLANG) && JUCE_LITTLE_ENDIAN
-    for (; x + pixelsPerVector <= width; x += pixelsPerVector)
-        storePixels (row + x, blendedChannels (loadPixels (row + x), loadPixels (source + x)));
-#endif
-    for (; x < width; ++x)
-        row[x].blend (source[x]);
-}
-
-void blendRow (juce::PixelARGB* row, const juce::PixelARGB* source, int width, juce::uint32 extraAlpha) noexcept
-{
-    int x = 0;
-#if (JUCE_GCC || JUCE_CLANG) && JUCE_LITTLE_ENDIAN
-    const auto scale = (juce::uint16) extraAlpha;
-    for (; x + pixelsPerVector <= width; x += pixelsPerVector)
-        storePixels (row + x, blendedChannels (loadPixels (row + x), (loadPixels (source + x) * scale) >> 8));
-#endif
-    for (; x < width; ++x)
-        row[x].blend (source[x], extraAlpha);
-}
-
-void blendRow (juce::PixelARGB* row, juce::PixelARGB colour, int width) noexcept
-{
-    int x = 0;
-#if (JUCE_GCC || JUCE_CLANG) && JUCE_LITTLE_ENDIAN
-    const auto source = broadcast (colour);
-    for (; x + pixelsPerVector <= width; x += pixelsPerVector)
-        storePixels (row + x, blendedChannels (loadPixels (row + x), source));
-#endif
-    for (; x < width; ++x)
-        row[x].blend (colour);
-}
 
 bool isFullyOpaque (const juce::Image& image)
 {
@@ -326,9 +382,9 @@ bool AngelCanvas::frameCacheMatches (int width, int height) const
 
 void AngelCanvas::prepareFrameCache (int width, int height)
 {
-    if (frameCache.isValid() && frameCache.getWidth() == width && frameCache.getHeight() == height)
-        frameCache.clear (frameCache.getBounds());
-    else
+    // A frame of the right size is reused without clearing: composing writes
+    // every one of its pixels.
+    if (! (frameCache.isValid() && frameCache.getWidth() == width && frameCache.getHeight() == height))
         frameCache = juce::Image (juce::Image::ARGB, width, height, true);
 }
 
@@ -389,23 +445,19 @@ void AngelCanvas::composePaintingsAndLightTexture()
     const RadialLookup flashLight (flashGradient (hasFlash ? flash : 0.0f));
 
     const juce::Image::BitmapData frame (frameCache, juce::Image::BitmapData::writeOnly);
-    std::vector<juce::PixelARGB> lightRow ((size_t) frame.width);
+    std::vector<juce::PixelARGB> washRow ((size_t) frame.width), flashRow ((size_t) frame.width);
+    std::vector<int> indices ((size_t) frame.width);
 
     for (int y = 0; y < frame.height; ++y)
     {
         auto* row = reinterpret_cast<juce::PixelARGB*> (frame.getLinePointer (y));
         composePaintingRow (row, y, layers, firstLayer);
 
-        wash.lookUpMirroredRow (washDistances.leftHalfOfRow (y), lightRow.data(), frame.width);
-        blendRow (row, lightRow.data(), frame.width);
-
-        blendRow (row, tint, frame.width);
-
+        wash.lookUpMirroredRow (washDistances.leftHalfOfRow (y), washRow.data(), indices.data(), frame.width);
         if (hasFlash)
-        {
-            flashLight.lookUpMirroredRow (flashDistances.leftHalfOfRow (y), lightRow.data(), frame.width);
-            blendRow (row, lightRow.data(), frame.width);
-        }
+            flashLight.lookUpMirroredRow (flashDistances.leftHalfOfRow (y), flashRow.data(), indices.data(), frame.width);
+
+        blendLightRow (row, washRow.data(), tint, hasFlash ? flashRow.data() : nullptr, frame.width);
     }
 }
 
@@ -445,26 +497,37 @@ void AngelCanvas::composePaintingRow (juce::PixelARGB* row, int y, const std::ve
                                       size_t firstLayer) const
 {
     const auto width = scaledWidth;
-    std::fill (row, row + width, juce::PixelARGB (0, 0, 0, 0));
-
     auto sourceRow = [y] (const PaintingLayer& layer)
     {
         return reinterpret_cast<const juce::PixelARGB*> (layer.pixels + (size_t) y * (size_t) layer.lineStride);
     };
 
+    juce::PixelARGB firstPixel (0, 0, 0, 0);
     for (const auto& layer : layers)
-        row[0].blend (sourceRow (layer)[0], layer.firstPixelAlpha);
+        firstPixel.blend (sourceRow (layer)[0], layer.firstPixelAlpha);
 
-    for (auto i = firstLayer; i < layers.size(); ++i)
+    auto* rest = row + 1;
+    const auto restWidth = width - 1;
+    auto i = firstLayer;
+
+    // Blending an opaque pixel plainly just replaces what was there.
+    if (scaledImagesOpaque && i < layers.size() && layers[i].lineAlpha >= plainBlendAlpha)
+        std::memcpy (static_cast<void*> (rest), sourceRow (layers[i++]) + 1, (size_t) restWidth * sizeof (juce::PixelARGB));
+    else
+        std::fill (rest, rest + restWidth, juce::PixelARGB (0, 0, 0, 0));
+
+    for (; i < layers.size(); ++i)
     {
-        const auto* source = sourceRow (layers[i]);
+        const auto* source = sourceRow (layers[i]) + 1;
         const auto alpha = layers[i].lineAlpha;
 
         if (alpha >= plainBlendAlpha)
-            blendRow (row + 1, source + 1, width - 1);
+            blendRow (rest, source, restWidth);
         else
-            blendRow (row + 1, source + 1, width - 1, alpha);
+            blendRow (rest, source, restWidth, alpha);
     }
+
+    row[0] = firstPixel;
 }
 
 juce::ColourGradient AngelCanvas::washGradient() const

@@ -1,7 +1,10 @@
 #include "ui/AngelCanvas.h"
 
+#include "BinaryData.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -307,4 +310,26 @@ TEST (AngelCanvas, OnePassFrameMatchesLayerByLayerDrawing)
                 << "level " << level << (withAlpha ? ", translucent paintings" : ", opaque paintings");
         }
     }
+}
+
+TEST (AngelCanvas, EmbeddedPaintingsArePngsOfTheBackdropSize)
+{
+    const AngelCanvas::EncodedImage paintings[] { { BinaryData::angels3_png, BinaryData::angels3_pngSize },
+                                                  { BinaryData::angels4_png, BinaryData::angels4_pngSize },
+                                                  { BinaryData::angels5_png, BinaryData::angels5_pngSize },
+                                                  { BinaryData::angels6_png, BinaryData::angels6_pngSize } };
+    const unsigned char pngSignature[] { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+
+    for (const auto& painting : paintings)
+    {
+        ASSERT_GT (painting.size, (int) sizeof (pngSignature));
+        EXPECT_EQ (std::memcmp (painting.data, pngSignature, sizeof (pngSignature)), 0);
+
+        const auto decoded = AngelCanvas::decodePaintings ({ painting });
+        ASSERT_EQ (decoded.size(), 1u);
+        EXPECT_EQ (decoded[0].getWidth(), 1024);
+        EXPECT_EQ (decoded[0].getHeight(), 1536);
+    }
+
+    EXPECT_EQ (AngelCanvas().sourceImages.size(), 4u);
 }
