@@ -35,6 +35,8 @@ public:
     void setTargetLevel (float level);
 
     void rebuildScaledImages();
+    // The wash, tint and flash drawn layer by layer onto g. Frames themselves
+    // compose the same pixels together with the paintings in one pass.
     void drawLightTexture (juce::Graphics& g);
     void drawGodRays (juce::Graphics& g);
     void drawDivineLight (juce::Graphics& g);
