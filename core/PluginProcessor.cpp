@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/Parameters.h"
+#include "ui/PluginEditor.h"
 
 namespace
 {
@@ -168,7 +169,7 @@ void LumivelleProcessor::runOutputEQ (juce::AudioBuffer<float>& buffer) noexcept
 
 juce::AudioProcessorEditor* LumivelleProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new LumivelleEditor (*this);
 }
 
 void LumivelleProcessor::getStateInformation (juce::MemoryBlock& destData)
