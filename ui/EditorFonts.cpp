@@ -28,8 +28,32 @@ const juce::String& georgiaFamily()
     return family;
 }
 
+float capHeightRatio (const juce::Font& font)
+{
+    constexpr float probeHeight = 100.0f;
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font.withHeight (probeHeight), "H", 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    return outline.getBounds().getHeight() / probeHeight;
+}
+
+namespace
+{
+// Stand-ins differ a lot in how much of the line their letters fill (some
+// have tall line spacing and would draw a third smaller than Georgia).
+float sizeCorrection()
+{
+    static const float correction = [] {
+        const auto ratio = capHeightRatio (juce::Font (georgiaFamily(), 100.0f, juce::Font::plain));
+        return ratio > 0.2f && ratio < 1.0f ? georgiaCapHeightRatio / ratio : 1.0f;
+    }();
+    return correction;
+}
+} // namespace
+
 juce::Font georgia (float height, int styleFlags)
 {
-    return { georgiaFamily(), height, styleFlags };
+    return { georgiaFamily(), height * sizeCorrection(), styleFlags };
 }
 } // namespace EditorFonts

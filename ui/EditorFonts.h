@@ -18,6 +18,14 @@ juce::String pickGeorgiaFamily (const juce::StringArray& installedFamilies);
 // The family that stands for "Georgia" on this machine, resolved once.
 const juce::String& georgiaFamily();
 
-// A "Georgia" font of the given JUCE height and style flags.
+// Height of a capital letter as a fraction of the JUCE font height.
+float capHeightRatio (const juce::Font&);
+
+// Georgia's own ratio (cap height 1419 of a 2327-unit line at 2048 per em):
+// layouts were made with it, so a stand-in is scaled to match it.
+inline constexpr float georgiaCapHeightRatio = 1419.0f / 2327.0f;
+
+// A "Georgia" font of the given JUCE height and style flags, its capitals as
+// tall as Georgia's at that height whichever family stands in.
 juce::Font georgia (float height, int styleFlags = juce::Font::plain);
 } // namespace EditorFonts
