@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/Parameters.h"
+#include "core/StateRestore.h"
 #include "ui/PluginEditor.h"
 
 namespace
@@ -183,7 +184,7 @@ void LumivelleProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateType))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        replaceParameterState (parameters, juce::ValueTree::fromXml (*xml));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
