@@ -83,3 +83,17 @@ TEST (EditorFonts, ResolvedFamilyIsInstalledAndDrawsVisibleText)
         EXPECT_GT (countVisiblePixels (image), 100) << "style " << style;
     }
 }
+
+TEST (EditorFonts, StandInCapitalsAreAsTallAsGeorgias)
+{
+    // Layout boxes were sized for Georgia; a stand-in with tall line spacing
+    // would otherwise draw every caption a third smaller.
+    for (auto style : { juce::Font::plain, juce::Font::bold })
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (EditorFonts::georgia (100.0f, style), "H", 0.0f, 0.0f);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        EXPECT_NEAR (outline.getBounds().getHeight(), 61.0f, 1.5f) << "style " << style;
+    }
+}
