@@ -48,7 +48,6 @@ public:
     AngelCanvas& getCanvas() noexcept { return canvas; }
     juce::TextEditor* getValueEditor() const noexcept { return valueEditor.get(); }
     bool isEQPanelVisible() const noexcept { return eqPanelVisible; }
-    juce::Component& getPresetBarArea() noexcept { return presetBarArea; }
 
     // Called with the new state when the user toggles the equaliser.
     std::function<void (bool)> onEQToggle;
