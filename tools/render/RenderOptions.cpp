@@ -28,6 +28,7 @@ juce::String RenderOptions::usage()
            "options:\n"
            "  --set ID=VALUE    set a parameter (repeatable; out-of-range values are clamped)\n"
            "  --state FILE      load a state/preset XML file before --set values apply\n"
+           "  --model FILE      tone model file (default: the plug-in's, in the app-data folder)\n"
            "  --tail SECONDS    tail rendered after the input (default: until the output\n"
            "                    stays below -90 dBFS, at most 12 s)\n"
            "  --block N         block size in samples, 1..65536 (default 512)\n"
@@ -85,6 +86,12 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
             const auto path = needValue (i, arg);
             if (error.isEmpty())
                 options.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        }
+        else if (arg == "--model")
+        {
+            const auto path = needValue (i, arg);
+            if (error.isEmpty())
+                options.modelFile = juce::File::getCurrentWorkingDirectory().getChildFile (path);
         }
         else if (arg == "--tail")
         {

@@ -14,6 +14,7 @@ struct RenderOptions
     bool demo = false;
     std::vector<std::pair<juce::String, juce::String>> settings; // --set id=value, in order
     juce::File stateFile;
+    juce::File modelFile; // empty: the plug-in's own model location
     std::optional<double> tailSeconds;
     int blockSize = 512;
     bool showHelp = false;
