@@ -19,6 +19,13 @@ struct RenderOptions
     int blockSize = 512;
     bool showHelp = false;
 
+    // --snapshot: paint the editor to a PNG instead of rendering audio.
+    juce::File snapshot;
+    int windowWidth = 840;
+    juce::String hoverKnob;
+    std::optional<float> backdropLevel;
+    bool showEQ = false;
+
     // Parses argv; on failure returns a message for the user instead.
     static RenderOptions parse (const juce::StringArray& args, juce::String& error);
     static juce::String usage();

@@ -1,6 +1,7 @@
 // lumivelle-render: runs the plug-in's processor over audio files, offline.
 
 #include "DemoPhrase.h"
+#include "EditorSnapshot.h"
 #include "OfflineRender.h"
 #include "ParameterSettings.h"
 #include "RenderOptions.h"
@@ -226,5 +227,7 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
+    if (options.snapshot != juce::File())
+        return EditorSnapshot::run (options);
     return run (options);
 }
