@@ -35,6 +35,7 @@ file(WRITE ${WORK}/keep.wav "precious")
 expect(demo zero "wrote .*demo.wav.*peak" --demo demo.wav --tail 1)
 expect(render-a-file zero "wrote .*out.wav" demo.wav out.wav --set fly=2 --block 100 --tail 0.5)
 expect(out-of-range-is-clamped zero "warning: fly=99 is outside 0.3..12, using 12" demo.wav clamp.wav --set fly=99 --tail 0)
+expect(range-end-is-no-warning zero "^wrote" demo.wav edge.wav --set fly=0.3 --set eq_lm_q=0.1 --tail 0)
 expect(state-file zero "wrote" demo.wav state.wav --state ${SOURCE_DIR}/resources/Dark\ Halls.xml --tail 0)
 expect(model-file zero "wrote" demo.wav model.wav --model ${SOURCE_DIR}/models/warm-tilt.tonemodel --tail 0)
 
