@@ -27,6 +27,17 @@ function(expect name exit_kind pattern)
     endif()
 endfunction()
 
+# expect_quiet(<name> <args...>): succeeds and writes nothing to stderr.
+function(expect_quiet name)
+    execute_process(COMMAND ${RENDER} ${ARGN} WORKING_DIRECTORY ${WORK}
+        RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(result EQUAL 0 AND err STREQUAL "")
+        message(STATUS "ok: ${name}")
+    else()
+        message(SEND_ERROR "FAILED: ${name} (exit ${result})\n${out}${err}")
+    endif()
+endfunction()
+
 file(WRITE ${WORK}/not-audio.wav "this is not a wav file")
 file(WRITE ${WORK}/bad.tonemodel "{\"version\": \"0.9.0\", \"architecture\": \"Linear\"}")
 file(WRITE ${WORK}/other-root.xml "<?xml version=\"1.0\"?><SOMETHING/>")
@@ -35,7 +46,7 @@ file(WRITE ${WORK}/keep.wav "precious")
 expect(demo zero "wrote .*demo.wav.*peak" --demo demo.wav --tail 1)
 expect(render-a-file zero "wrote .*out.wav" demo.wav out.wav --set fly=2 --block 100 --tail 0.5)
 expect(out-of-range-is-clamped zero "warning: fly=99 is outside 0.3..12, using 12" demo.wav clamp.wav --set fly=99 --tail 0)
-expect(range-end-is-no-warning zero "^wrote" demo.wav edge.wav --set fly=0.3 --set eq_lm_q=0.1 --tail 0)
+expect_quiet(range-ends-are-in-range demo.wav edge.wav --set fly=0.3 --set eq_lm_q=0.1 --set dry_wet=100 --tail 0)
 expect(state-file zero "wrote" demo.wav state.wav --state ${SOURCE_DIR}/resources/Dark\ Halls.xml --tail 0)
 expect(model-file zero "wrote" demo.wav model.wav --model ${SOURCE_DIR}/models/warm-tilt.tonemodel --tail 0)
 
