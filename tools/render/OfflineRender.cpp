@@ -11,6 +11,12 @@ bool blockIsBelow (const juce::AudioBuffer<float>& block, float threshold)
 }
 } // namespace
 
+void OfflineRender::prepare (juce::AudioProcessor& processor, int numChannels) const
+{
+    processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+}
+
 juce::AudioBuffer<float> OfflineRender::run (juce::AudioProcessor& processor,
                                              const juce::AudioBuffer<float>& input) const
 {
@@ -19,9 +25,6 @@ juce::AudioBuffer<float> OfflineRender::run (juce::AudioProcessor& processor,
     const auto maxTail = static_cast<int> ((tailSeconds ? *tailSeconds : maxTailSeconds) * sampleRate);
     const auto quietNeeded = static_cast<int> (0.1 * sampleRate);
     const auto threshold = juce::Decibels::decibelsToGain (tailThresholdDb);
-
-    processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> output (numChannels, inputLength + maxTail);
     juce::AudioBuffer<float> block (numChannels, blockSize);

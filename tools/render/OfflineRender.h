@@ -19,5 +19,9 @@ struct OfflineRender
     double maxTailSeconds = 12.0;
     std::function<void (double fraction)> onProgress;
 
+    // Prepares the processor as a host would before playback starts.
+    void prepare (juce::AudioProcessor& processor, int numChannels) const;
+
+    // Runs a prepared processor; releases it at the end.
     juce::AudioBuffer<float> run (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input) const;
 };

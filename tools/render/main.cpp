@@ -132,6 +132,15 @@ int run (const RenderOptions& options)
         return fail ("output file is the input file; choose another name: " + options.output.getFullPathName());
 
     LumivelleProcessor processor;
+    OfflineRender render;
+    render.sampleRate = audio.sampleRate;
+    render.blockSize = options.blockSize;
+    render.tailSeconds = options.tailSeconds;
+    render.maxTailSeconds = processor.getTailLengthSeconds();
+
+    // Settings arrive after prepare, as a host's automation would at the
+    // start of playback, so renders match the plug-in in a host.
+    render.prepare (processor, audio.buffer.getNumChannels());
 
     if (options.stateFile != juce::File())
         if (auto error = ParameterSettings::applyStateFile (processor.parameters, options.stateFile); error.isNotEmpty())
@@ -146,19 +155,21 @@ int run (const RenderOptions& options)
             std::cerr << "lumivelle-render: warning: " << warning << std::endl;
     }
 
-    OfflineRender render;
-    render.sampleRate = audio.sampleRate;
-    render.blockSize = options.blockSize;
-    render.tailSeconds = options.tailSeconds;
-    render.maxTailSeconds = processor.getTailLengthSeconds();
-
-    const auto showProgress = isatty (fileno (stderr)) != 0
-                              && audio.buffer.getNumSamples() > 10.0 * audio.sampleRate;
-    if (showProgress)
-        render.onProgress = printProgress;
+    // The bar appears only on a terminal, and only once a render has taken
+    // longer than a moment.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    bool barShown = false;
+    if (isatty (fileno (stderr)) != 0)
+        render.onProgress = [&] (double fraction)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() - started < 500.0)
+                return;
+            printProgress (fraction);
+            barShown = true;
+        };
 
     const auto rendered = render.run (processor, audio.buffer);
-    if (showProgress)
+    if (barShown)
         std::fputc ('\n', stderr);
 
     if (auto error = writeFloatWav (options.output, rendered, audio.sampleRate); error.isNotEmpty())

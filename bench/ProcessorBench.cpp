@@ -1,0 +1,49 @@
+#include "core/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+juce::AudioBuffer<float> noiseBlock (int samples, int seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (2, samples);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
+    return buffer;
+}
+
+// The whole chain as a host drives it: default parameters (Mix 100 %), no
+// tone model, stereo noise in blocks of 256 at 48 kHz.
+void processBlockOnNoise (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    juce::ScopedJuceInitialiser_GUI juce;
+    LumivelleProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto source = noiseBlock (blockSize * 64, 1);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int offset = 0;
+
+    for (auto _ : state)
+    {
+        // Refilling costs a small memcpy, far below the block's processing.
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, source, c, offset, blockSize);
+        offset = (offset + blockSize) % source.getNumSamples();
+
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    const auto frames = static_cast<double> (state.iterations()) * blockSize;
+    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK (processBlockOnNoise)->Arg (256)->Unit (benchmark::kMicrosecond);

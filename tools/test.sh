@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs, builds everything, and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${LUMIVELLE_BUILD_DIR:-$root/build}
+
+bash "$root/tools/build.sh"
+cd "$build"
+ctest --output-on-failure -j "$(nproc)"
