@@ -1,0 +1,172 @@
+#include "dsp/OutputEQ.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// 1 / 0.707: both pass filters use Q = 0.707.
+constexpr float inversePassQ = 1.4144272f;
+
+bool movedFrom (float value, float stored, float tolerance) noexcept
+{
+    return std::abs (value - stored) >= tolerance;
+}
+
+OutputEQ::Coefficients::Ptr makeUnitySection()
+{
+    // Six values so the object is second order from the start: later designs
+    // are written into it without changing its size.
+    return new OutputEQ::Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+}
+} // namespace
+
+void OutputEQ::ChannelFilters::setCoefficients (const OutputEQ& owner)
+{
+    highPass.coefficients = owner.highPassCoefficients;
+    lowMid.coefficients = owner.lowMidCoefficients;
+    highMid.coefficients = owner.highMidCoefficients;
+    lowPass.coefficients = owner.lowPassCoefficients;
+}
+
+void OutputEQ::ChannelFilters::reset() noexcept
+{
+    highPass.reset();
+    lowMid.reset();
+    highMid.reset();
+    lowPass.reset();
+}
+
+float OutputEQ::ChannelFilters::processSample (float x) noexcept
+{
+    return lowPass.processSample (highMid.processSample (lowMid.processSample (highPass.processSample (x))));
+}
+
+OutputEQ::OutputEQ()
+    : highPassCoefficients (makeUnitySection()),
+      lowMidCoefficients (makeUnitySection()),
+      highMidCoefficients (makeUnitySection()),
+      lowPassCoefficients (makeUnitySection())
+{
+    // The filters keep JUCE's pass-through set until prepare hands them these.
+}
+
+OutputEQ::Design OutputEQ::designHighPass (float frequency, double rate) noexcept
+{
+    const auto fs = (float) rate;
+    const float k = std::tan (juce::MathConstants<float>::pi * frequency / fs);
+    const float n = 1.0f / (1.0f + inversePassQ * k + k * k);
+    return { n, -2.0f * n, n, 1.0f, 2.0f * n * (k * k - 1.0f), n * (1.0f - inversePassQ * k + k * k) };
+}
+
+OutputEQ::Design OutputEQ::designPeak (float frequency, float gainDb, float q, double rate) noexcept
+{
+    const auto fs = (float) rate;
+    const float linearGain = gainDb > -100.0f ? std::pow (10.0f, 0.05f * gainDb) : 0.0f;
+    const float a = std::sqrt (std::max (1.0e-15f, linearGain));
+    const float omega = juce::MathConstants<float>::twoPi * std::max (frequency, 2.0f) / fs;
+    const float alpha = std::sin (omega) / (2.0f * q);
+    const float cosine = std::cos (omega);
+    return { 1.0f + alpha * a, -2.0f * cosine, 1.0f - alpha * a, 1.0f + alpha / a, -2.0f * cosine, 1.0f - alpha / a };
+}
+
+OutputEQ::Design OutputEQ::designLowPass (float frequency, double rate) noexcept
+{
+    const auto fs = (float) rate;
+    const float cutoff = std::min (frequency, (float) (0.49 * rate));
+    const float k = 1.0f / std::tan (juce::MathConstants<float>::pi * cutoff / fs);
+    const float n = 1.0f / (1.0f + inversePassQ * k + k * k);
+    return { n, 2.0f * n, n, 1.0f, 2.0f * n * (1.0f - k * k), n * (1.0f - inversePassQ * k + k * k) };
+}
+
+void OutputEQ::writeDesign (Coefficients& target, const Design& design) noexcept
+{
+    // Assigning raw values normalises by a0 in place; the object already holds
+    // five values, so its storage is reused.
+    target = design;
+}
+
+void OutputEQ::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+
+    writeDesign (*highPassCoefficients, designHighPass (highPassFreq, sampleRate));
+    writeDesign (*lowMidCoefficients, designPeak (lowMidFreq, lowMidGain, lowMidQ, sampleRate));
+    writeDesign (*highMidCoefficients, designPeak (highMidFreq, highMidGain, highMidQ, sampleRate));
+    writeDesign (*lowPassCoefficients, designLowPass (lowPassFreq, sampleRate));
+
+    for (auto* channel : { &left, &right })
+    {
+        channel->setCoefficients (*this);
+        channel->reset();
+    }
+}
+
+void OutputEQ::update (float newHighPassFreq, float newLowMidFreq, float newLowMidGain,
+                       float newLowMidQ, float newLowPassFreq) noexcept
+{
+    const float highPass = juce::jlimit (20.0f, 500.0f, newHighPassFreq);
+    // Written so that a NaN setting also counts as a change.
+    if (! (std::abs (highPass - highPassFreq) < 0.01f))
+    {
+        highPassFreq = highPass;
+        writeDesign (*highPassCoefficients, designHighPass (highPassFreq, sampleRate));
+    }
+
+    const float frequency = juce::jlimit (80.0f, 8000.0f, newLowMidFreq);
+    const float gain = juce::jlimit (-12.0f, 12.0f, newLowMidGain);
+    const float q = juce::jlimit (0.1f, 10.0f, newLowMidQ);
+    if (movedFrom (frequency, lowMidFreq, 0.01f) || movedFrom (gain, lowMidGain, 0.01f) || movedFrom (q, lowMidQ, 0.001f))
+    {
+        lowMidFreq = frequency;
+        lowMidGain = gain;
+        lowMidQ = q;
+        writeDesign (*lowMidCoefficients, designPeak (lowMidFreq, lowMidGain, lowMidQ, sampleRate));
+    }
+
+    updateHighMid (fixedHighMidFreq, fixedHighMidGain, fixedHighMidQ);
+
+    const float lowPass = juce::jlimit (20.0f, 20000.0f, newLowPassFreq);
+    if (movedFrom (lowPass, lowPassFreq, 0.01f))
+    {
+        lowPassFreq = lowPass;
+        writeDesign (*lowPassCoefficients, designLowPass (lowPassFreq, sampleRate));
+    }
+}
+
+void OutputEQ::updateHighMid (float frequency, float gainDb, float q) noexcept
+{
+    if (movedFrom (frequency, highMidFreq, 0.01f) || movedFrom (gainDb, highMidGain, 0.01f) || movedFrom (q, highMidQ, 0.001f))
+    {
+        highMidFreq = frequency;
+        highMidGain = gainDb;
+        highMidQ = q;
+        writeDesign (*highMidCoefficients, designPeak (highMidFreq, highMidGain, highMidQ, sampleRate));
+    }
+}
+
+void OutputEQ::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto& filters = channel == 0 ? left : right;
+        auto* samples = buffer.getWritePointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = filters.processSample (samples[i]);
+    }
+}
+
+const OutputEQ::Coefficients& OutputEQ::getCoefficients (Section section) const noexcept
+{
+    switch (section)
+    {
+        case Section::highPass: return *highPassCoefficients;
+        case Section::lowMid:   return *lowMidCoefficients;
+        case Section::highMid:  return *highMidCoefficients;
+        case Section::lowPass:  return *lowPassCoefficients;
+    }
+    return *highPassCoefficients;
+}

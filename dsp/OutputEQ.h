@@ -1,0 +1,87 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// Equaliser on the wet signal: high-pass, low-mid bell, high-mid bell and
+// low-pass, second order each, on the first two channels.
+//
+// update() runs on the audio thread once per block. It redesigns a section only
+// when its setting moved beyond a small tolerance, and writes the new
+// coefficients into the section's existing coefficient object, so the audio
+// thread never allocates and the filter states carry on through the change.
+class OutputEQ
+{
+public:
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using Filter = juce::dsp::IIR::Filter<float>;
+
+    // Raw biquad values b0, b1, b2, a0, a1, a2 (not yet divided by a0).
+    using Design = std::array<float, 6>;
+
+    enum class Section { highPass, lowMid, highMid, lowPass };
+
+    // The four sections of one channel, in processing order.
+    class ChannelFilters
+    {
+    public:
+        void setCoefficients (const OutputEQ& owner);
+        void reset() noexcept;
+        float processSample (float x) noexcept;
+
+        Filter highPass, lowMid, highMid, lowPass;
+    };
+
+    OutputEQ();
+
+    // Rederives all four designs for the rate from the last stored settings and
+    // clears every filter state. May allocate.
+    void prepare (double newSampleRate);
+
+    // Clamps the settings and redesigns the sections whose setting moved.
+    // Never allocates.
+    void update (float newHighPassFreq, float newLowMidFreq, float newLowMidGain,
+                 float newLowMidQ, float newLowPassFreq) noexcept;
+
+    // Filters channel 0 through `left` and channel 1 through `right` in place;
+    // further channels are left alone.
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // The filter designs, shared with anything that draws the curve.
+    static Design designHighPass (float frequency, double sampleRate) noexcept;
+    static Design designPeak (float frequency, float gainDb, float q, double sampleRate) noexcept;
+    static Design designLowPass (float frequency, double sampleRate) noexcept;
+
+    const Coefficients& getCoefficients (Section section) const noexcept;
+    double getSampleRate() const noexcept       { return sampleRate; }
+
+    // The high-mid bell is not user-controlled: it stays at this setting.
+    static constexpr float fixedHighMidFreq = 4000.0f;
+    static constexpr float fixedHighMidGain = 0.0f;
+    static constexpr float fixedHighMidQ = 1.0f;
+
+private:
+    static void writeDesign (Coefficients& target, const Design& design) noexcept;
+    void updateHighMid (float frequency, float gainDb, float q) noexcept;
+
+    double sampleRate = 44100.0;
+
+    Coefficients::Ptr highPassCoefficients;
+    Coefficients::Ptr lowMidCoefficients;
+    Coefficients::Ptr highMidCoefficients;
+    Coefficients::Ptr lowPassCoefficients;
+
+    ChannelFilters left;
+    ChannelFilters right;
+
+    float highPassFreq = 150.0f;
+    float lowMidFreq = 400.0f;
+    float lowMidGain = 0.0f;
+    float lowMidQ = 1.0f;
+    float highMidFreq = fixedHighMidFreq;
+    float highMidGain = fixedHighMidGain;
+    float highMidQ = fixedHighMidQ;
+    float lowPassFreq = 20000.0f;
+};
