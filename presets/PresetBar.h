@@ -17,14 +17,14 @@ public:
     class SaveIconButton final : public juce::Button
     {
     public:
-        using juce::Button::Button;
+        explicit SaveIconButton (const juce::String& name) : juce::Button (name) {}
         void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     };
 
     class ManualIconButton final : public juce::Button
     {
     public:
-        using juce::Button::Button;
+        explicit ManualIconButton (const juce::String& name) : juce::Button (name) {}
         void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     };
 

@@ -21,7 +21,7 @@ const juce::Colour scrollHint { 0x80D7B248u };
 const juce::Colour axisLabel { 0x808C6C28u };
 } // namespace Colours
 
-constexpr float lnFrequencySpan = 6.9077554f; // ln (20000 / 20)
+constexpr double lnFrequencySpan = 6.9077554; // ln (20000 / 20)
 constexpr float displayRangeDb = 18.0f;
 constexpr float handleGrabRadius = 25.0f;
 
@@ -82,9 +82,19 @@ EQPanel::~EQPanel()
 }
 
 //==============================================================================
+namespace
+{
+// In double, because the grid truncates it: lines at whole decades of 20 Hz
+// fall just below a whole pixel (the span's ln 1000 is rounded up).
+double exactXForFrequency (double frequency, double width)
+{
+    return width * std::log (frequency / 20.0) / lnFrequencySpan;
+}
+} // namespace
+
 float EQPanel::xForFrequency (float frequency, float width)
 {
-    return width * std::log (frequency / 20.0f) / lnFrequencySpan;
+    return static_cast<float> (exactXForFrequency (frequency, width));
 }
 
 float EQPanel::yForGain (float decibels, float height)
@@ -97,7 +107,7 @@ std::array<int, 8> EQPanel::verticalGridLines (float width)
     std::array<int, 8> lines {};
     const std::array<float, 8> gridFrequencies { 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f };
     for (size_t i = 0; i < lines.size(); ++i)
-        lines[i] = static_cast<int> (xForFrequency (gridFrequencies[i], width));
+        lines[i] = static_cast<int> (exactXForFrequency (gridFrequencies[i], width));
     return lines;
 }
 
