@@ -1,5 +1,7 @@
 #include "dsp/DattorroPlate.h"
 
+#include "bench/FrameCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -46,10 +48,7 @@ void plateStereoFrames (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    const auto frames = static_cast<double> (state.iterations()) * blockSize;
-    state.SetItemsProcessed (static_cast<int64_t> (frames));
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerFrame (state, blockSize);
 }
 } // namespace
 

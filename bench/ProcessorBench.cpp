@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include "bench/FrameCounters.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
@@ -41,8 +43,7 @@ void processBlockOnNoise (benchmark::State& state)
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 
-    const auto frames = static_cast<double> (state.iterations()) * blockSize;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerFrame (state, blockSize);
 }
 } // namespace
 

@@ -1,6 +1,11 @@
 #include "core/PluginProcessor.h"
 
 #include "core/Parameters.h"
+#include "core/StateRestore.h"
+#include "neural/dsp.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace
 {
@@ -18,6 +23,31 @@ const std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& tree, co
 float load (const std::atomic<float>& value) noexcept
 {
     return value.load (std::memory_order_relaxed);
+}
+
+// The processor feeds the model one mono channel and takes one back; a model
+// asking for more would read and write channels that do not exist.
+bool isMonoModel (const neural::DSP& model)
+{
+    return model.NumInputChannels() == 1 && model.NumOutputChannels() == 1;
+}
+
+// Every failure means "no tone stage": nothing is shown, logged or retried.
+std::unique_ptr<neural::DSP> loadToneModel (const juce::File& modelFile)
+{
+    if (! modelFile.existsAsFile())
+        return {};
+
+    try
+    {
+        auto model = neural::get_dsp (std::filesystem::path (modelFile.getFullPathName().toStdString()));
+        if (model != nullptr && isMonoModel (*model))
+            return model;
+    }
+    catch (...)
+    {
+    }
+    return {};
 }
 } // namespace
 
@@ -37,16 +67,23 @@ LumivelleProcessor::ParameterValues::ParameterValues (juce::AudioProcessorValueT
 {
 }
 
-LumivelleProcessor::LumivelleProcessor()
+LumivelleProcessor::LumivelleProcessor (const juce::File& modelFile)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateType, createParameterLayout()),
-      values (parameters)
+      values (parameters),
+      toneModel (loadToneModel (modelFile))
 {
 }
 
 LumivelleProcessor::~LumivelleProcessor() = default;
+
+juce::File LumivelleProcessor::defaultModelFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Lumivelle/BrellTransformerModeling.tonemodel");
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout LumivelleProcessor::createParameterLayout()
 {
@@ -64,7 +101,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout LumivelleProcessor::createPa
 
 void LumivelleProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    // Tone-model vectors and the model's reset come first here.
+    prepareToneModel (sampleRate, samplesPerBlock);
     plate.prepare (sampleRate);
     outputEQ.prepare (sampleRate);
     dryBuffer.setSize (2, juce::jmax (1, samplesPerBlock));
@@ -78,6 +115,8 @@ void LumivelleProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void LumivelleProcessor::releaseResources()
 {
+    if (toneModel != nullptr)
+        toneModel->Reset (44100.0, 512);
     plate.reset();
 }
 
@@ -117,9 +156,56 @@ void LumivelleProcessor::fillEmptySecondChannel (juce::AudioBuffer<float>& buffe
     buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 }
 
-void LumivelleProcessor::runToneModel (juce::AudioBuffer<float>&, int, int) noexcept
+void LumivelleProcessor::prepareToneModel (double sampleRate, int samplesPerBlock)
 {
-    // The tone model stage runs here, on the mono sum, ahead of the dry copy.
+    const auto blockLength = static_cast<size_t> (juce::jmax (1, samplesPerBlock));
+    modelInput.assign (blockLength, 0.0f);
+    modelOutput.assign (blockLength, 0.0f);
+
+    if (toneModel == nullptr)
+        return;
+
+    try
+    {
+        toneModel->Reset (sampleRate, samplesPerBlock);
+        toneModel->prewarm();
+        // One silent block of the announced length sizes the model's input
+        // history now, so the audio thread never has to grow it.
+        float* input[] = { modelInput.data() };
+        float* output[] = { modelOutput.data() };
+        toneModel->process (input, output, static_cast<int> (blockLength));
+    }
+    catch (...)
+    {
+        // Out of memory for the history: carry on without the tone stage.
+        toneModel.reset();
+    }
+}
+
+void LumivelleProcessor::runToneModel (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    if (toneModel == nullptr || numChannels < 1 || numSamples < 1 || modelInput.empty())
+        return;
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const float* left = channels[0];
+    const float* right = numChannels >= 2 ? channels[1] : channels[0];
+    float* input[] = { modelInput.data() };
+    float* output[] = { modelOutput.data() };
+
+    // A host block longer than announced runs through in pieces that fit.
+    const auto pieceLength = static_cast<int> (modelInput.size());
+    for (int start = 0; start < numSamples; start += pieceLength)
+    {
+        const auto length = juce::jmin (pieceLength, numSamples - start);
+        for (int i = 0; i < length; ++i)
+            modelInput[(size_t) i] = 0.5f * (left[start + i] + right[start + i]);
+
+        toneModel->process (input, output, length);
+
+        for (int c = 0; c < numChannels; ++c)
+            std::copy (modelOutput.begin(), modelOutput.begin() + length, channels[c] + start);
+    }
 }
 
 void LumivelleProcessor::takeDryCopy (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -182,7 +268,7 @@ void LumivelleProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateType))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        replaceParameterState (parameters, juce::ValueTree::fromXml (*xml));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

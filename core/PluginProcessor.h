@@ -6,7 +6,13 @@
 #include "dsp/DattorroPlate.h"
 #include "dsp/OutputEQ.h"
 
+#include <memory>
 #include <vector>
+
+namespace neural
+{
+class DSP;
+}
 
 class LumivelleProcessor final : public juce::AudioProcessor
 {
@@ -17,10 +23,15 @@ public:
     static constexpr float wetGain = 0.35f;
     static constexpr float tailSeconds = 12.0f;
 
-    LumivelleProcessor();
+    // The tone model is read once, from modelFile; a missing or bad file
+    // leaves the plug-in without its tone stage, silently.
+    explicit LumivelleProcessor (const juce::File& modelFile = defaultModelFile());
     ~LumivelleProcessor() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::File defaultModelFile();
+
+    bool hasToneModel() const noexcept { return toneModel != nullptr; }
 
     const juce::String getName() const override { return "Lumivelle"; }
 
@@ -72,6 +83,7 @@ private:
     };
 
     void fillEmptySecondChannel (juce::AudioBuffer<float>&) const noexcept;
+    void prepareToneModel (double sampleRate, int samplesPerBlock);
     void runToneModel (juce::AudioBuffer<float>&, int numChannels, int numSamples) noexcept;
     void takeDryCopy (const juce::AudioBuffer<float>&, int numChannels, int numSamples);
     void applyPlateParameters() noexcept;
@@ -80,6 +92,8 @@ private:
 
     ParameterValues values;
     OutputEQ outputEQ;
+    std::unique_ptr<neural::DSP> toneModel;
+    std::vector<float> modelInput, modelOutput;
     DattorroPlate plate;
     juce::AudioBuffer<float> dryBuffer;
     DuckedMix mix;

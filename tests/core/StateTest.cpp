@@ -17,6 +17,22 @@ juce::MemoryBlock frame (const juce::String& xmlText, int lengthField, bool with
     return out.getMemoryBlock();
 }
 
+// A frame whose text holds a zero byte between the two parts.
+juce::MemoryBlock frame (const juce::String& before, const juce::String& after)
+{
+    juce::MemoryOutputStream text;
+    text.write (before.toRawUTF8(), before.getNumBytesAsUTF8());
+    text.writeByte (0);
+    text.write (after.toRawUTF8(), after.getNumBytesAsUTF8());
+
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt (static_cast<int> (text.getDataSize()));
+    out << text.getMemoryBlock();
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock frame (const juce::String& xmlText)
 {
     return frame (xmlText, static_cast<int> (xmlText.getNumBytesAsUTF8()));
@@ -100,7 +116,7 @@ TEST (State, MalformedFramesChangeNothing)
         { "negative length", frame (flyState, -5) },
         { "unparsable xml", frame ("<LUMIVELLE_STATE><PARAM id=") },
         { "other root", frame (R"(<PARAM id="fly" value="7.5"/>)") },
-        { "zero byte inside", frame (juce::String (R"(<LUMIVELLE_STATE><PARAM id="fly" value="7.5"/>)") + juce::String::charToString (0) + "</LUMIVELLE_STATE>") },
+        { "zero byte cuts a tag", frame (R"(<LUMIVELLE_STATE><PARAM id="fly" va)", "lue=\"7.5\"/></LUMIVELLE_STATE>") },
     };
 
     for (const auto& c : cases)
@@ -124,6 +140,7 @@ TEST (State, AcceptedVariants)
         { "exact", frame (flyState), 7.5f },
         { "root tag in lower case", frame (lowerCase), 7.5f },
         { "length beyond the data", frame (flyState, 100000, false), 7.5f },
+        { "zero byte ends the text", frame (flyState, "<garbage"), 7.5f },
         { "value above range is clamped", frame (R"(<LUMIVELLE_STATE><PARAM id="fly" value="250"/></LUMIVELLE_STATE>)"), 12.0f },
     };
 

@@ -169,9 +169,10 @@ TEST (OutputEQ, UpdateClampsSettings)
 
 TEST (OutputEQ, RedesignsOnlyBeyondTolerance)
 {
+    // 150.01f is 150.009995: the nearest float that is a full 0.01 away is used.
     struct Case { const char* name; Bands small, large; Section section; };
     const Case cases[] = {
-        { "high-pass", { 150.005f }, { 150.01f }, Section::highPass },
+        { "high-pass", { 150.005f }, { 150.0101f }, Section::highPass },
         { "low-pass", { 150, 400, 0, 1, 10000.005f }, { 150, 400, 0, 1, 10000.02f }, Section::lowPass },
         { "bell gain", { 150, 400, 3.005f }, { 150, 400, 3.02f }, Section::lowMid },
         { "bell Q", { 150, 400, 3, 1.0005f }, { 150, 400, 3, 1.0011f }, Section::lowMid },

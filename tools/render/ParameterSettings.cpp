@@ -1,6 +1,7 @@
 #include "ParameterSettings.h"
 
 #include "core/Parameters.h"
+#include "core/StateRestore.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,7 +22,7 @@ juce::String applyStateFile (juce::AudioProcessorValueTreeState& tree, const juc
         return "state file's root element is <" + xml->getTagName() + ">, expected <" + stateType + ">: "
                + file.getFullPathName();
 
-    tree.replaceState (juce::ValueTree::fromXml (*xml));
+    replaceParameterState (tree, juce::ValueTree::fromXml (*xml));
     return {};
 }
 

@@ -1,0 +1,20 @@
+#include "core/StateRestore.h"
+
+void replaceParameterState (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree restored)
+{
+    static const juce::Identifier idProperty ("id"), valueProperty ("value"), childType ("PARAM");
+
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || restored.getChildWithProperty (idProperty, ranged->getParameterID()).isValid())
+            continue;
+
+        juce::ValueTree child (childType);
+        child.setProperty (idProperty, ranged->getParameterID(), nullptr);
+        child.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+        restored.appendChild (child, nullptr);
+    }
+
+    parameters.replaceState (restored);
+}

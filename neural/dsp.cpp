@@ -1,0 +1,124 @@
+#include "neural/dsp.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace neural
+{
+namespace
+{
+// The one architecture this runtime knows. Registered here, next to the
+// loader, so that linking the loader from a static library always brings
+// the registration with it.
+const ConfigParserHelper _register_Linear ("Linear", linear::create_config);
+
+const nlohmann::json& required (const nlohmann::json& document, const char* key)
+{
+    if (! document.is_object() || ! document.contains (key))
+        throw std::runtime_error (std::string ("Model file is missing \"") + key + "\".");
+    return document.at (key);
+}
+
+// The library converts booleans to numbers too; model files must hold real
+// numbers here, so anything else is reported as the library's type error.
+double number_as_double (const nlohmann::json& value)
+{
+    if (! value.is_number())
+        throw nlohmann::json::type_error::create (302, std::string ("type must be number, but is ") + value.type_name(), &value);
+    return value.get<double>();
+}
+
+std::optional<double> optional_number (const nlohmann::json& metadata, const char* key)
+{
+    if (! metadata.contains (key) || metadata.at (key).is_null())
+        return std::nullopt;
+    return number_as_double (metadata.at (key));
+}
+} // namespace
+
+std::unique_ptr<DSP> get_dsp (const std::filesystem::path& model_file)
+{
+    dspData scratch;
+    return get_dsp (model_file, scratch);
+}
+
+std::unique_ptr<DSP> get_dsp (const std::filesystem::path& model_file, dspData& record)
+{
+    std::error_code status_error;
+    if (! std::filesystem::exists (model_file, status_error) || status_error)
+        throw std::runtime_error ("Config file doesn't exist!\n");
+
+    std::ifstream stream (model_file);
+    const auto document = nlohmann::json::parse (stream);
+    return get_dsp (document, record);
+}
+
+std::unique_ptr<DSP> get_dsp (const nlohmann::json& document, dspData& record)
+{
+    auto version = required (document, "version").get<std::string>();
+    verify_config_version (version);
+
+    const auto& architecture = required (document, "architecture");
+    const auto& config = required (document, "config");
+    auto weights = GetWeights (document);
+
+    record.version = std::move (version);
+    record.architecture = architecture.get<std::string>();
+    record.config = config;
+    record.metadata = document.contains ("metadata") ? document.at ("metadata") : nlohmann::json();
+    record.weights = std::move (weights);
+    record.expected_sample_rate = get_sample_rate_from_model_file (document);
+
+    dspData copy = record;
+    return get_dsp (copy);
+}
+
+std::unique_ptr<DSP> get_dsp (dspData& record)
+{
+    verify_config_version (record.version);
+
+    ModelMetadata metadata;
+    metadata.version = record.version;
+    metadata.sample_rate = record.expected_sample_rate;
+    if (! record.metadata.is_null())
+    {
+        metadata.loudness = optional_number (record.metadata, "loudness");
+        metadata.input_level = optional_number (record.metadata, "input_level_dbu");
+        metadata.output_level = optional_number (record.metadata, "output_level_dbu");
+    }
+
+    auto config = ConfigParserRegistry::instance().parse (record.architecture, record.config, record.expected_sample_rate);
+    return create_dsp (std::move (config), std::move (record.weights), metadata);
+}
+
+std::unique_ptr<DSP> create_dsp (std::unique_ptr<ModelConfig> config, std::vector<float> weights,
+                                 const ModelMetadata& metadata)
+{
+    auto model = config->create (std::move (weights), metadata.sample_rate);
+    if (metadata.loudness)
+        model->SetLoudness (*metadata.loudness);
+    if (metadata.input_level)
+        model->SetInputLevel (*metadata.input_level);
+    if (metadata.output_level)
+        model->SetOutputLevel (*metadata.output_level);
+    model->prewarm();
+    return model;
+}
+
+std::vector<float> GetWeights (const nlohmann::json& document)
+{
+    if (! document.contains ("weights"))
+        throw std::runtime_error ("Corrupted model file is missing weights.");
+    return document.at ("weights").get<std::vector<float>>();
+}
+
+double get_sample_rate_from_model_file (const nlohmann::json& document)
+{
+    if (! document.contains ("sample_rate"))
+        return -1.0;
+    return number_as_double (document.at ("sample_rate"));
+}
+} // namespace neural
