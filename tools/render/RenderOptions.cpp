@@ -27,6 +27,9 @@ juce::String RenderOptions::usage()
            "\n"
            "options:\n"
            "  --set ID=VALUE    set a parameter (repeatable; out-of-range values are clamped)\n"
+           "  --preset NAME     start from a preset as the editor lists it (DEFAULT, a\n"
+           "                    factory or user preset; case does not matter) or a preset file\n"
+           "  --list-presets    list the presets --preset knows, then exit\n"
            "  --state FILE      load a state/preset XML file before --set values apply\n"
            "  --tail SECONDS    tail rendered after the input (default: until the output\n"
            "                    stays below -90 dBFS, at most 12 s)\n"
@@ -71,6 +74,10 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
             options.settings.emplace_back (setting.upToFirstOccurrenceOf ("=", false, false).trim(),
                                            setting.fromFirstOccurrenceOf ("=", false, false).trim());
         }
+        else if (arg == "--preset")
+            options.preset = needValue (i, arg);
+        else if (arg == "--list-presets")
+            options.listPresets = true;
         else if (arg == "--state")
         {
             const auto path = needValue (i, arg);
@@ -100,7 +107,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
             positional.add (arg);
     }
 
-    if (error.isNotEmpty() || options.showHelp)
+    if (error.isNotEmpty() || options.showHelp || options.listPresets)
         return options;
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
