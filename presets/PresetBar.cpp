@@ -151,7 +151,7 @@ void PresetBar::selectNextPreset()
     presetBox.setSelectedId (id < presetBox.getNumItems() ? id + 1 : 1, juce::sendNotificationAsync);
 }
 
-void PresetBar::savePreset()
+std::shared_ptr<juce::AlertWindow> PresetBar::createSaveDialog()
 {
     auto dialog = std::make_shared<juce::AlertWindow> ("Save Preset", "Enter a name for this preset:",
                                                        juce::MessageBoxIconType::NoIcon, nullptr);
@@ -161,7 +161,12 @@ void PresetBar::savePreset()
     dialog->setColour (juce::AlertWindow::backgroundColourId, Colours::dialogBackground);
     dialog->setColour (juce::AlertWindow::textColourId, Colours::dialogText);
     dialog->setColour (juce::AlertWindow::outlineColourId, Colours::dialogOutline);
+    return dialog;
+}
 
+void PresetBar::savePreset()
+{
+    auto dialog = createSaveDialog();
     juce::Component::SafePointer<PresetBar> bar (this);
 
     auto onClose = [bar, dialog] (int result)

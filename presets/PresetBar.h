@@ -48,6 +48,9 @@ public:
     void refreshPresetList();
     void savePreset();
 
+    // The dialog savePreset shows, not yet on screen.
+    static std::shared_ptr<juce::AlertWindow> createSaveDialog();
+
     // What the save dialog does once closed: result 0 is "Cancel".
     void finishSavePreset (int dialogResult, const juce::String& typedName);
 
