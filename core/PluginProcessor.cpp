@@ -3,6 +3,7 @@
 #include "core/Parameters.h"
 #include "core/StateRestore.h"
 #include "neural/dsp.h"
+#include "ui/PluginEditor.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -73,7 +74,7 @@ LumivelleProcessor::LumivelleProcessor (const juce::File& modelFile)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateType, createParameterLayout()),
       values (parameters),
-      toneModel (loadToneModel (modelFile))
+      model (loadToneModel (modelFile))
 {
 }
 
@@ -115,8 +116,8 @@ void LumivelleProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void LumivelleProcessor::releaseResources()
 {
-    if (toneModel != nullptr)
-        toneModel->Reset (44100.0, 512);
+    if (model != nullptr)
+        model->Reset (44100.0, 512);
     plate.reset();
 }
 
@@ -162,29 +163,29 @@ void LumivelleProcessor::prepareToneModel (double sampleRate, int samplesPerBloc
     modelInput.assign (blockLength, 0.0f);
     modelOutput.assign (blockLength, 0.0f);
 
-    if (toneModel == nullptr)
+    if (model == nullptr)
         return;
 
     try
     {
-        toneModel->Reset (sampleRate, samplesPerBlock);
-        toneModel->prewarm();
+        model->Reset (sampleRate, samplesPerBlock);
+        model->prewarm();
         // One silent block of the announced length sizes the model's input
         // history now, so the audio thread never has to grow it.
         float* input[] = { modelInput.data() };
         float* output[] = { modelOutput.data() };
-        toneModel->process (input, output, static_cast<int> (blockLength));
+        model->process (input, output, static_cast<int> (blockLength));
     }
     catch (...)
     {
         // Out of memory for the history: carry on without the tone stage.
-        toneModel.reset();
+        model.reset();
     }
 }
 
 void LumivelleProcessor::runToneModel (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    if (toneModel == nullptr || numChannels < 1 || numSamples < 1 || modelInput.empty())
+    if (model == nullptr || numChannels < 1 || numSamples < 1 || modelInput.empty())
         return;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
@@ -201,7 +202,7 @@ void LumivelleProcessor::runToneModel (juce::AudioBuffer<float>& buffer, int num
         for (int i = 0; i < length; ++i)
             modelInput[(size_t) i] = 0.5f * (left[start + i] + right[start + i]);
 
-        toneModel->process (input, output, length);
+        model->process (input, output, length);
 
         for (int c = 0; c < numChannels; ++c)
             std::copy (modelOutput.begin(), modelOutput.begin() + length, channels[c] + start);
@@ -254,7 +255,7 @@ void LumivelleProcessor::runOutputEQ (juce::AudioBuffer<float>& buffer) noexcept
 
 juce::AudioProcessorEditor* LumivelleProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new LumivelleEditor (*this);
 }
 
 void LumivelleProcessor::getStateInformation (juce::MemoryBlock& destData)

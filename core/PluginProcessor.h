@@ -31,7 +31,7 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     static juce::File defaultModelFile();
 
-    bool hasToneModel() const noexcept { return toneModel != nullptr; }
+    bool hasToneModel() const noexcept { return model != nullptr; }
 
     const juce::String getName() const override { return "Lumivelle"; }
 
@@ -92,7 +92,7 @@ private:
 
     ParameterValues values;
     OutputEQ outputEQ;
-    std::unique_ptr<neural::DSP> toneModel;
+    std::unique_ptr<neural::DSP> model;
     std::vector<float> modelInput, modelOutput;
     DattorroPlate plate;
     juce::AudioBuffer<float> dryBuffer;

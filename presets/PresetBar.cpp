@@ -1,5 +1,7 @@
 #include "presets/PresetBar.h"
 
+#include "ui/EditorFonts.h"
+
 namespace
 {
 namespace Colours
@@ -23,10 +25,6 @@ const juce::Colour dialogOutline { 0xFF8C6C28u };
 
 const juce::String brandText { "TOVRA SOUND" };
 
-juce::Font georgia (float height, int style = juce::Font::plain)
-{
-    return { "Georgia", height, style };
-}
 
 // Text with a soft halo: eight faint copies around it, then the text itself.
 void drawGlowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
@@ -53,7 +51,7 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree)
         child->setLookAndFeel (&barLookAndFeel);
 
     brandLabel.setText (brandText, juce::dontSendNotification);
-    brandLabel.setFont (georgia (22.0f, juce::Font::bold));
+    brandLabel.setFont (EditorFonts::georgia (22.0f, juce::Font::bold));
     brandLabel.setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
     brandLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (brandLabel);
@@ -235,18 +233,18 @@ void PresetBar::paint (juce::Graphics& g)
 
 float PresetBar::getBrandTextWidth()
 {
-    return georgia (22.0f, juce::Font::bold).getStringWidthFloat (brandText);
+    return EditorFonts::georgia (22.0f, juce::Font::bold).getStringWidthFloat (brandText);
 }
 
 void PresetBar::paintOverChildren (juce::Graphics& g)
 {
     const auto area = brandLabel.getBounds().toFloat();
 
-    g.setFont (georgia (22.0f, juce::Font::bold));
+    g.setFont (EditorFonts::georgia (22.0f, juce::Font::bold));
     drawGlowText (g, brandText, area, juce::Justification::centredLeft, Colours::brandGlow, Colours::goldText);
 
     const auto markX = area.getX() + getBrandTextWidth() + 3.0f;
-    g.setFont (georgia (11.0f));
+    g.setFont (EditorFonts::georgia (11.0f));
     g.setColour (Colours::trademark);
     g.drawText ("TM", juce::Rectangle<float> (markX, area.getY(), 20.0f, juce::jmax (0.0f, 0.6f * area.getHeight())),
                 juce::Justification::centredLeft, false);
@@ -282,7 +280,7 @@ void PresetBar::SaveIconButton::paintButton (juce::Graphics& g, bool highlighted
 
 void PresetBar::ManualIconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    g.setFont (georgia (28.0f, juce::Font::bold));
+    g.setFont (EditorFonts::georgia (28.0f, juce::Font::bold));
     drawGlowText (g, "?", getLocalBounds().toFloat(), juce::Justification::centred, Colours::labelGlow,
                   highlighted || down ? Colours::iconActive : Colours::iconIdle);
 }
@@ -290,19 +288,19 @@ void PresetBar::ManualIconButton::paintButton (juce::Graphics& g, bool highlight
 //==============================================================================
 void PresetBar::BarLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    g.setFont (georgia (22.0f, juce::Font::bold));
+    g.setFont (EditorFonts::georgia (22.0f, juce::Font::bold));
     drawGlowText (g, button.getButtonText(), button.getLocalBounds().toFloat(), juce::Justification::centred,
                   Colours::labelGlow, button.isMouseOver (false) ? Colours::iconActive : Colours::goldText);
 }
 
 juce::Font PresetBar::BarLookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
-    return georgia (22.0f, juce::Font::bold);
+    return EditorFonts::georgia (22.0f, juce::Font::bold);
 }
 
 void PresetBar::BarLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (8, 1, box.getWidth() - 28, box.getHeight() - 2);
-    label.setFont (georgia (17.0f, juce::Font::bold));
+    label.setFont (EditorFonts::georgia (17.0f, juce::Font::bold));
     label.setColour (juce::Label::textColourId, Colours::goldText);
 }

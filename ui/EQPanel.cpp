@@ -1,6 +1,7 @@
 #include "ui/EQPanel.h"
 
 #include "core/Parameters.h"
+#include "ui/EditorFonts.h"
 
 #include <cmath>
 
@@ -32,10 +33,6 @@ constexpr std::array<const char*, 8> proxyParameterIDs {
     ParameterIDs::eqHighMidGain,  ParameterIDs::eqHighMidQ,
 };
 
-juce::Font georgia (float height, int style)
-{
-    return { "Georgia", height, style };
-}
 
 juce::dsp::IIR::Coefficients<float> toCoefficients (const OutputEQ::Design& d)
 {
@@ -327,7 +324,7 @@ void EQPanel::paintHandle (juce::Graphics& g, int band) const
     g.setColour (colour);
     g.fillEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre));
 
-    g.setFont (georgia (16.0f, juce::Font::bold));
+    g.setFont (EditorFonts::georgia (16.0f, juce::Font::bold));
     g.setColour (Colours::handleLabel);
 
     const auto above = juce::Rectangle<float> (centre.x - 90.0f, centre.y - r - 22.0f, 180.0f, 20.0f);
@@ -360,13 +357,13 @@ void EQPanel::paint (juce::Graphics& g)
 
     if (hoverBell)
     {
-        g.setFont (georgia (15.0f, juce::Font::italic));
+        g.setFont (EditorFonts::georgia (15.0f, juce::Font::italic));
         g.setColour (Colours::scrollHint);
         g.drawText ("Use scroll to adjust Q", juce::Rectangle<float> (0.0f, h - 18.0f, w, 16.0f),
                     juce::Justification::centred, false);
     }
 
-    g.setFont (georgia (13.0f, juce::Font::plain));
+    g.setFont (EditorFonts::georgia (13.0f, juce::Font::plain));
     g.setColour (Colours::axisLabel);
     for (const auto& [frequency, text] : { std::pair { 100.0f, "100" }, std::pair { 1000.0f, "1k" },
                                            std::pair { 10000.0f, "10k" } })

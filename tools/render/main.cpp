@@ -1,16 +1,19 @@
 // lumivelle-render: runs the plug-in's processor over audio files, offline.
 
 #include "DemoPhrase.h"
+#include "EditorSnapshot.h"
 #include "OfflineRender.h"
 #include "ParameterSettings.h"
 #include "PresetChoice.h"
 #include "RenderOptions.h"
 
 #include "core/PluginProcessor.h"
+#include "neural/dsp.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -89,6 +92,23 @@ juce::String writeFloatWav (const juce::File& file, const juce::AudioBuffer<floa
     return {};
 }
 
+// The plug-in drops a bad model silently; here the user asked for one, so
+// say what is wrong with it, in the loader's words.
+juce::String checkModelFile (const juce::File& file)
+{
+    try
+    {
+        const auto model = neural::get_dsp (std::filesystem::path (file.getFullPathName().toStdString()));
+        if (model->NumInputChannels() != 1 || model->NumOutputChannels() != 1)
+            return "model file must have one input and one output channel: " + file.getFullPathName();
+    }
+    catch (const std::exception& e)
+    {
+        return "cannot load model " + file.getFullPathName() + ": " + juce::String (e.what()).trimEnd();
+    }
+    return {};
+}
+
 void printProgress (double fraction)
 {
     const int width = 40;
@@ -132,7 +152,12 @@ int run (const RenderOptions& options)
     if (options.input != juce::File() && options.input == options.output)
         return fail ("output file is the input file; choose another name: " + options.output.getFullPathName());
 
-    LumivelleProcessor processor;
+    if (options.modelFile != juce::File())
+        if (auto error = checkModelFile (options.modelFile); error.isNotEmpty())
+            return fail (error);
+
+    LumivelleProcessor processor (options.modelFile != juce::File() ? options.modelFile
+                                                                     : LumivelleProcessor::defaultModelFile());
     OfflineRender render;
     render.sampleRate = audio.sampleRate;
     render.blockSize = options.blockSize;
@@ -213,5 +238,7 @@ int main (int argc, char** argv)
         std::cout << PresetChoice::describeList (processor.parameters);
         return 0;
     }
+    if (options.snapshot != juce::File())
+        return EditorSnapshot::run (options);
     return run (options);
 }
