@@ -10,13 +10,13 @@
 using KnobLayout::Knob;
 
 MainPanel::MainPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
-    : parameters (tree), outputEQ (eq)
+    : parameters (tree), presetBar (tree), outputEQ (eq)
 {
     setLookAndFeel (&lookAndFeel);
     setBufferedToImage (true);
 
     addAndMakeVisible (canvas);
-    addAndMakeVisible (presetBarArea);
+    addAndMakeVisible (presetBar);
 
     auto attach = [this] (Knob knob) {
         return std::make_unique<Attachment> (parameters, KnobLayout::infoFor (knob).parameterID, getKnob (knob));
@@ -36,6 +36,12 @@ MainPanel::MainPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
     colorAttachment = attach (Knob::color);
 
     startTimer (timerIntervalMs);
+
+    presetBar.onEQToggle = [this] (bool show)
+    {
+        if (onEQToggle)
+            onEQToggle (show);
+    };
 }
 
 MainPanel::~MainPanel()
@@ -92,7 +98,10 @@ void MainPanel::resized()
 {
     const auto width = getWidth();
     canvas.setBounds (0, 0, width, backdropHeight);
-    presetBarArea.setBounds (0, 662, width, 58);
+    presetBar.setBounds (0, 662, width, 58);
+
+    if (eqPanel != nullptr)
+        eqPanel->setBounds (4, 722, width - 8, 196);
 
     for (auto knob : KnobLayout::allKnobs)
         getKnob (knob).setBounds (KnobLayout::knobBounds (knob, width));
@@ -259,5 +268,17 @@ void MainPanel::setEQPanelVisible (bool show)
         return;
 
     eqPanelVisible = show;
+
+    // Built afresh each time it is shown: no hover, drag or curve carried over.
+    if (show)
+    {
+        eqPanel = std::make_unique<EQPanel> (parameters, outputEQ);
+        addAndMakeVisible (*eqPanel);
+    }
+    else
+    {
+        eqPanel.reset();
+    }
+
     resized();
 }

@@ -2,15 +2,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/PresetBar.h"
 #include "ui/AngelCanvas.h"
+#include "ui/EQPanel.h"
 #include "ui/KnobLayout.h"
 #include "ui/LumivelleLookAndFeel.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-class OutputEQ;
 
 // The whole user interface in design units (980 wide; 720 high, 920 with
 // the equaliser shown): the animated backdrop, seven knobs, the preset bar,
@@ -48,6 +48,8 @@ public:
     AngelCanvas& getCanvas() noexcept { return canvas; }
     juce::TextEditor* getValueEditor() const noexcept { return valueEditor.get(); }
     bool isEQPanelVisible() const noexcept { return eqPanelVisible; }
+    PresetBar& getPresetBar() noexcept { return presetBar; }
+    EQPanel* getEQPanel() const noexcept { return eqPanel.get(); }
 
     // Called with the new state when the user toggles the equaliser.
     std::function<void (bool)> onEQToggle;
@@ -68,9 +70,8 @@ private:
     using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     std::unique_ptr<Attachment> flyAttachment, mixAttachment, preDelayAttachment, liftAttachment, glowAttachment,
         widthAttachment, colorAttachment;
-    // Holds the preset bar's place in the layout and stacking order until
-    // the bar itself is built.
-    juce::Component presetBarArea;
+    PresetBar presetBar;
+    std::unique_ptr<EQPanel> eqPanel;
     OutputEQ& outputEQ;
     bool eqPanelVisible = false;
     LumivelleLookAndFeel lookAndFeel;

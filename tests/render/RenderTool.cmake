@@ -50,6 +50,15 @@ expect_quiet(range-ends-are-in-range demo.wav edge.wav --set fly=0.3 --set eq_lm
 expect(state-file zero "wrote" demo.wav state.wav --state ${SOURCE_DIR}/resources/Dark\ Halls.xml --tail 0)
 expect(model-file zero "wrote" demo.wav model.wav --model ${SOURCE_DIR}/models/warm-tilt.tonemodel --tail 0)
 
+file(MAKE_DIRECTORY "${WORK}/home/.config/Lumivelle/Presets")
+file(COPY_FILE "${SOURCE_DIR}/resources/small church.xml" "${WORK}/home/.config/Lumivelle/Presets/my verb.xml")
+expect(list-presets zero "  1  DEFAULT\n.*  6  THANK HEAVENS\n  7  MY VERB  \\(" --list-presets)
+expect(factory-preset zero "wrote" demo.wav preset.wav --preset "dark halls" --tail 0)
+expect(user-preset-by-name zero "wrote" demo.wav preset.wav --preset "My Verb" --tail 0)
+expect(preset-file zero "wrote" demo.wav preset.wav --preset "${SOURCE_DIR}/resources/thank heavens.xml" --tail 0)
+expect(unknown-preset nonzero "no preset named \"hall\" and no such file; presets: DEFAULT, SMALL CHURCH" demo.wav out2.wav --preset hall)
+expect(preset-other-root nonzero "preset file is not a readable Lumivelle state" demo.wav out2.wav --preset other-root.xml)
+
 expect(missing-input nonzero "input file not found" nowhere.wav out2.wav)
 expect(directory-input nonzero "is a directory" home out2.wav)
 expect(not-audio nonzero "unsupported or corrupt audio file" not-audio.wav out2.wav)

@@ -1,6 +1,7 @@
 #include "EditorSnapshot.h"
 
 #include "ParameterSettings.h"
+#include "PresetChoice.h"
 
 #include "core/PluginProcessor.h"
 #include "ui/PluginEditor.h"
@@ -22,9 +23,8 @@ juce::String squashed (const juce::String& name)
     return name.toLowerCase().removeCharacters (" -_");
 }
 
-juce::MouseEvent mouseOver (juce::Component& target)
+juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> centre)
 {
-    const auto centre = target.getLocalBounds().getCentre().toFloat();
     const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(),
              centre,
@@ -43,8 +43,36 @@ juce::MouseEvent mouseOver (juce::Component& target)
              false };
 }
 
+juce::MouseEvent mouseOver (juce::Component& target)
+{
+    return mouseAt (target, target.getLocalBounds().getCentre().toFloat());
+}
+
+// As a click on the preset bar's "EQ" toggle: the bar, the main panel and
+// the editor each play their part in showing the equaliser.
+void clickEQButton (LumivelleEditor& editor)
+{
+    auto& button = editor.getMainPanel().getPresetBar().getEQButton();
+    button.setToggleState (true, juce::dontSendNotification);
+    if (button.onClick)
+        button.onClick();
+}
+
+// The bar opens on "DEFAULT"; show the preset the state came from, as if
+// the user had picked it (already loaded, so without a notification).
+void showChosenPreset (LumivelleEditor& editor, const juce::String& preset)
+{
+    auto& bar = editor.getMainPanel().getPresetBar();
+    if (const auto id = bar.getStore().findItemIdForName (preset.trim().toUpperCase()); id > 0)
+        bar.getPresetBox().setSelectedId (id, juce::dontSendNotification);
+}
+
 juce::String applyParameterChoices (LumivelleProcessor& processor, const RenderOptions& options)
 {
+    if (options.preset.isNotEmpty())
+        if (auto error = PresetChoice::apply (processor.parameters, options.preset); error.isNotEmpty())
+            return error;
+
     if (options.stateFile != juce::File())
         if (auto error = ParameterSettings::applyStateFile (processor.parameters, options.stateFile); error.isNotEmpty())
             return error;
@@ -110,6 +138,10 @@ void settle (LumivelleEditor& editor, std::optional<float> backdropLevel, std::o
     for (int tick = 0; tick < 5000 && canvas.isTimerRunning(); ++tick)
         canvas.timerCallback();
 
+    // One tick of the equaliser panel draws its curve.
+    if (auto* eq = panel.getEQPanel())
+        eq->timerCallback();
+
     if (hovered)
         panel.mouseEnter (mouseOver (panel.getKnob (*hovered)));
 }
@@ -117,25 +149,32 @@ void settle (LumivelleEditor& editor, std::optional<float> backdropLevel, std::o
 int run (const RenderOptions& options)
 {
     std::optional<KnobLayout::Knob> hovered;
-    if (options.hoverKnob.isNotEmpty())
+    if (options.hoverKnob.isNotEmpty() && ! options.hoverKnob.trim().equalsIgnoreCase ("bell"))
     {
         hovered = knobNamed (options.hoverKnob);
         if (! hovered)
             return fail ("--hover: no knob named \"" + options.hoverKnob
-                         + "\" (fly, mix, pre-dly, lift, glow, width, color)");
+                         + "\" (fly, mix, pre-dly, lift, glow, width, color, or bell with --eq)");
     }
 
     LumivelleProcessor processor;
     if (auto error = applyParameterChoices (processor, options); error.isNotEmpty())
         return fail (error);
 
+    const auto hoverBell = options.hoverKnob.trim().equalsIgnoreCase ("bell");
+    if (hoverBell && ! options.showEQ)
+        return fail ("--hover bell needs --eq");
+
     LumivelleEditor editor (processor);
     if (options.showEQ)
-        editor.getMainPanel().onEQToggle (true);
+        clickEQButton (editor);
+    showChosenPreset (editor, options.preset);
 
     const auto width = options.windowWidth;
     editor.setSize (width, static_cast<int> (width / LumivelleEditor::aspectRatio (options.showEQ)));
     settle (editor, options.backdropLevel, hovered);
+    if (auto* eq = editor.getMainPanel().getEQPanel(); eq != nullptr && hoverBell)
+        eq->mouseMove (mouseAt (*eq, eq->getHandlePosition (EQPanel::bellBand)));
 
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     if (auto error = writePng (image, options.snapshot); error.isNotEmpty())

@@ -27,6 +27,9 @@ juce::String RenderOptions::usage()
            "\n"
            "options:\n"
            "  --set ID=VALUE    set a parameter (repeatable; out-of-range values are clamped)\n"
+           "  --preset NAME     start from a preset as the editor lists it (DEFAULT, a\n"
+           "                    factory or user preset; case does not matter) or a preset file\n"
+           "  --list-presets    list the presets --preset knows, then exit\n"
            "  --state FILE      load a state/preset XML file before --set values apply\n"
            "  --model FILE      tone model file (default: the plug-in's, in the app-data folder)\n"
            "  --tail SECONDS    tail rendered after the input (default: until the output\n"
@@ -35,11 +38,12 @@ juce::String RenderOptions::usage()
            "  --demo            render a built-in dry phrase instead of an input file\n"
            "\n"
            "       lumivelle-render --snapshot FILE.png [--width W] [--hover KNOB] [--level L] [--eq]\n"
-           "                        [--state FILE] [--set ID=VALUE ...]\n"
+           "                        [--preset NAME] [--state FILE] [--set ID=VALUE ...]\n"
            "  --snapshot FILE   paint the editor window (no display needed) to a PNG\n"
            "  --width W         window width, 490..1960 (default 840)\n"
            "  --hover KNOB      show a knob's hover tip: fly, mix, pre-dly, lift, glow,\n"
-           "                    width, color (or the parameter ID)\n"
+           "                    width, color (or the parameter ID); with --eq also bell,\n"
+           "                    the equaliser's bell handle with its label and hint\n"
            "  --level L         backdrop level 0..1 (default: follows fly)\n"
            "  --eq              show the equaliser panel\n"
            "  -h, --help        show this help\n";
@@ -81,6 +85,10 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
             options.settings.emplace_back (setting.upToFirstOccurrenceOf ("=", false, false).trim(),
                                            setting.fromFirstOccurrenceOf ("=", false, false).trim());
         }
+        else if (arg == "--preset")
+            options.preset = needValue (i, arg);
+        else if (arg == "--list-presets")
+            options.listPresets = true;
         else if (arg == "--state")
         {
             const auto path = needValue (i, arg);
@@ -143,7 +151,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
             positional.add (arg);
     }
 
-    if (error.isNotEmpty() || options.showHelp)
+    if (error.isNotEmpty() || options.showHelp || options.listPresets)
         return options;
 
     if (options.snapshot != juce::File())
