@@ -50,7 +50,7 @@ done
 
 # Logs stay in the build tree for inspection; HOME points into it so nothing
 # touches the user's folders.
-work=$build/validate-hosts
+work=$build/validate-hosts-$([ $quick -eq 1 ] && echo quick || echo full)
 rm -rf "$work"
 mkdir -p "$work/home"
 export HOME=$work/home
@@ -116,7 +116,7 @@ if [ $quick -eq 0 ]; then
         status=$?
         lost=$(sed -n 's/.*definitely lost: //p' "$work/valgrind.log")
         errors=$(sed -n 's/.*ERROR SUMMARY: //p' "$work/valgrind.log")
-        sed -n 's/^==[0-9]*== \{4\}\(definitely\|indirectly\|possibly\|still reachable\)/  \1/p' "$work/valgrind.log"
+        sed -n 's/^==[0-9]*== \+\(definitely\|indirectly\|possibly\|still reachable\)/  \1/p' "$work/valgrind.log"
         if [ $status -eq 0 ]; then
             pass "valgrind, 3 loads: definitely lost ${lost:-0 bytes}; ${errors}"
         else
