@@ -1,12 +1,14 @@
 #include "dsp/DattorroPlate.h"
 
+#include "dsp/ModulationSine.h"
+
 #include <algorithm>
 
 namespace plate_detail
 {
 using Position = std::uint32_t;
 
-// Pointer and mask of one line, held in registers by the inner loop.
+// Pointer and mask of one line, held in registers by the loops.
 struct LineView
 {
     float* data = nullptr;
@@ -14,9 +16,186 @@ struct LineView
 
     float read (Position position) const noexcept          { return data[position & mask]; }
     void write (Position position, float value) noexcept    { data[position & mask] = value; }
+    float* at (Position position) const noexcept            { return data + (position & mask); }
+
+    // Samples from `position` up to the end of the buffer, where the ring wraps.
+    int untilWrap (Position position) const noexcept        { return (int) (mask + 1 - (position & mask)); }
 };
 
 inline LineView viewOf (DelayLine& line) noexcept     { return { line.data(), line.getMask() }; }
+
+// The stretches below split a run where a ring wraps, so that each piece is a
+// plain loop over contiguous memory the compiler can vectorise. Reads and
+// writes of one line may overlap in memory (short delays); the compiler checks
+// that at run time and falls back to scalar code, so the results are those of
+// the sample-by-sample order in every case.
+
+// x[i] = line[start + i].
+inline void readStretch (LineView line, Position start, float* x, int length) noexcept
+{
+    for (int done = 0; done < length;)
+    {
+        const Position position = start + (Position) done;
+        const int n = std::min (length - done, line.untilWrap (position));
+        std::copy_n (line.at (position), n, x + done);
+        done += n;
+    }
+}
+
+// line[start + i] = x[i].
+inline void writeStretch (LineView line, Position start, const float* x, int length) noexcept
+{
+    for (int done = 0; done < length;)
+    {
+        const Position position = start + (Position) done;
+        const int n = std::min (length - done, line.untilWrap (position));
+        std::copy_n (x + done, n, line.at (position));
+        done += n;
+    }
+}
+
+// sum[i] += weight * line[start + i].
+inline void accumulateStretch (LineView line, Position start, float weight, float* sum, int length) noexcept
+{
+    for (int done = 0; done < length;)
+    {
+        const Position position = start + (Position) done;
+        const int n = std::min (length - done, line.untilWrap (position));
+        const float* tap = line.at (position);
+        float* out = sum + done;
+        for (int i = 0; i < n; ++i)
+            out[i] += weight * tap[i];
+        done += n;
+    }
+}
+
+// Allpass over a run, x filtered in place. Reads the delayed sample before
+// writing, as a lattice allpass does.
+inline void allpassStretch (LineView line, Position start, Position delay, float coefficient,
+                            float* x, int length) noexcept
+{
+    for (int done = 0; done < length;)
+    {
+        const Position position = start + (Position) done;
+        const int n = std::min ({ length - done, line.untilWrap (position), line.untilWrap (position - delay) });
+        float* written = line.at (position);
+        const float* delayed = line.at (position - delay);
+        float* signal = x + done;
+        for (int i = 0; i < n; ++i)
+        {
+            const float e = delayed[i];
+            const float v = signal[i] - coefficient * e;
+            written[i] = v;
+            signal[i] = coefficient * v + e;
+        }
+        done += n;
+    }
+}
+
+// Catmull-Rom read at a fractional delay. The segment runs from the sample at
+// delay j + 1 (f = 0) to the one at delay j (f = 1), so the effective delay
+// is j + 1 - f.
+inline float readCubic (LineView line, Position position, float delay) noexcept
+{
+    const int j = (int) delay;
+    const float f = delay - (float) j;
+    const int newest = std::max (j, 1) - 1;
+
+    const float p0 = line.read (position - (Position) (j + 2));
+    const float p1 = line.read (position - (Position) (j + 1));
+    const float p2 = line.read (position - (Position) j);
+    const float p3 = line.read (position - (Position) newest);
+
+    return p1 + f * (0.5f * (p2 - p0)
+                     + f * (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3
+                            + f * (0.5f * (p3 - p0) + 1.5f * (p1 - p2))));
+}
+
+// The modulated allpass over a run, x in place. Sample by sample: its delay
+// moves, so the reads are scattered, but each sample's reads reach back far
+// enough to be independent of the samples just before it.
+inline void modulatedAllpassRun (LineView line, Position start, float baseDelay, const float* modulation,
+                                 float* x, int length) noexcept
+{
+    for (int i = 0; i < length; ++i)
+    {
+        const Position position = start + (Position) i;
+        const float delayed = readCubic (line, position, baseDelay + modulation[i]);
+        const float v = x[i] - 0.75f * delayed;
+        line.write (position, v);
+        x[i] = 0.75f * v + delayed;
+    }
+}
+
+struct LoopFilterSettings
+{
+    float liftCoefficient, liftAmount, glowCoefficient, glowAmount;
+};
+
+struct LoopFilterState
+{
+    float& damp;
+    float& lift;
+    float& glow;
+};
+
+// Damping, lift and glow inside the loop, s in place: the one truly serial
+// part of a tank half. States are kept in locals so they live in registers.
+inline void loopFilterRun (float* s, const float* damping, const float* tankGain, LoopFilterState state,
+                           const LoopFilterSettings& settings, int length) noexcept
+{
+    float damp = state.damp, lift = state.lift, glow = state.glow;
+    for (int i = 0; i < length; ++i)
+    {
+        damp += damping[i] * (s[i] - damp);
+        float v = damp * tankGain[i];
+
+        lift += settings.liftCoefficient * (v - lift);
+        v = v - settings.liftAmount * lift;
+
+        glow += settings.glowCoefficient * (v - glow);
+        s[i] = v - settings.glowAmount * (v - glow);
+    }
+    state.damp = damp;
+    state.lift = lift;
+    state.glow = glow;
+}
+
+// The per-sample values of a smoothed parameter over a run.
+inline void fillNext (juce::SmoothedValue<float>& smoothed, float* out, int length) noexcept
+{
+    if (! smoothed.isSmoothing())
+    {
+        std::fill_n (out, length, smoothed.getTargetValue());
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+        out[i] = smoothed.getNextValue();
+}
+
+inline void advancePhase (float& phase, float increment) noexcept
+{
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    phase += increment;
+    if (phase > twoPi)
+        phase -= twoPi;
+}
+
+// The phases a run visits, advanced before each sample as the oscillator
+// does, then their sines scaled to samples of delay.
+inline void modulationRun (float& phase, float increment, float depth, float* out, int length) noexcept
+{
+    float p = phase;
+    for (int i = 0; i < length; ++i)
+    {
+        advancePhase (p, increment);
+        out[i] = p;
+    }
+    phase = p;
+
+    for (int i = 0; i < length; ++i)
+        out[i] = modulationSine (out[i]) * depth;
+}
 
 enum TankDelayIndex { delay1, delay2, delay3, delay4 };
 
@@ -50,14 +229,16 @@ constexpr size_t extraTapCount = std::size (leftExtraTaps);
 
 using TankDelays = std::array<LineView, 4>;
 
+// One tap group's weighted sum for every sample of a run. A tap reads the
+// sample written `delay` samples before, always one the run has already
+// written, so the sums can follow the whole run's tank.
 template <size_t count>
-inline float sumTaps (const Tap (&taps)[count], const std::array<Position, count>& delays,
-                      const TankDelays& lines, Position position) noexcept
+inline void sumTapsRun (const Tap (&taps)[count], const std::array<Position, count>& delays,
+                        const TankDelays& lines, Position start, float* sum, int length) noexcept
 {
-    float sum = 0.0f;
-    for (size_t i = 0; i < count; ++i)
-        sum += taps[i].weight * lines[(size_t) taps[i].line].read (position - delays[i]);
-    return sum;
+    std::fill_n (sum, length, 0.0f);
+    for (size_t t = 0; t < count; ++t)
+        accumulateStretch (lines[(size_t) taps[t].line], start - delays[t], taps[t].weight, sum, length);
 }
 
 template <size_t count>
@@ -70,42 +251,6 @@ inline std::array<Position, count> tapDelays (const Tap (&taps)[count], double s
     return delays;
 }
 
-// Reads the allpass's tap before writing, as a lattice allpass does.
-inline float allpass (LineView line, Position position, Position delay, float coefficient, float x) noexcept
-{
-    const float delayed = line.read (position - delay);
-    const float v = x - coefficient * delayed;
-    line.write (position, v);
-    return coefficient * v + delayed;
-}
-
-// Catmull-Rom read at a fractional delay. The segment runs from the sample at
-// delay j + 1 (f = 0) to the one at delay j (f = 1), so the effective delay
-// is j + 1 - f.
-inline float readCubic (LineView line, Position position, float delay) noexcept
-{
-    const int j = (int) delay;
-    const float f = delay - (float) j;
-    const int newest = std::max (j, 1) - 1;
-
-    const float p0 = line.read (position - (Position) (j + 2));
-    const float p1 = line.read (position - (Position) (j + 1));
-    const float p2 = line.read (position - (Position) j);
-    const float p3 = line.read (position - (Position) newest);
-
-    return p1 + f * (0.5f * (p2 - p0)
-                     + f * (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3
-                            + f * (0.5f * (p3 - p0) + 1.5f * (p1 - p2))));
-}
-
-inline float modulatedAllpass (LineView line, Position position, float delay, float x) noexcept
-{
-    const float delayed = readCubic (line, position, delay);
-    const float v = x - 0.75f * delayed;
-    line.write (position, v);
-    return 0.75f * v + delayed;
-}
-
 struct TankHalf
 {
     LineView modulatedLine, firstDelay, allpassLine, secondDelay;
@@ -114,47 +259,47 @@ struct TankHalf
     Position allpassDelay = 1;
 };
 
-struct TankFilters
+// The other half's output delay, read for the cross-coupling.
+struct CrossFeed
 {
-    float& damp;
-    float& lift;
-    float& glow;
+    LineView line;
+    Position delay;
+    float previousOutput; // its value one sample before the run
 };
 
-struct LoopFilter
+struct TankInputs
 {
-    float liftCoefficient, liftAmount, glowCoefficient, glowAmount;
+    const float* diffused;
+    const float* tankGain;
+    const float* damping;
+    const float* modulation;
+    float* feedbackScratch;
 };
 
-// One half of the figure of eight: modulated allpass, delay, damping, lift,
-// glow, allpass, delay.
-inline void runTankHalf (TankHalf& half, TankFilters filters, const LoopFilter& loop, Position position,
-                         float input, float modulation, float damping, float tankGain) noexcept
+// One half of the figure of eight over a run: modulated allpass, delay,
+// damping, lift, glow, allpass, delay.
+inline void runTankHalf (const TankHalf& half, const CrossFeed& crossFeed, LoopFilterState filters,
+                         const LoopFilterSettings& loop, const TankInputs& in, float* signal,
+                         Position start, int length) noexcept
 {
-    float u = modulatedAllpass (half.modulatedLine, position, half.modulationBase + modulation, input);
+    // The other half's output one sample earlier: the stored value for the
+    // first sample, then the line itself.
+    float* feedback = in.feedbackScratch;
+    feedback[0] = crossFeed.previousOutput;
+    readStretch (crossFeed.line, start - crossFeed.delay, feedback + 1, length - 1);
 
-    half.firstDelay.write (position, u);
-    float s = half.firstDelay.read (position - half.firstDelayRead);
+    for (int i = 0; i < length; ++i)
+        signal[i] = in.diffused[i] + in.tankGain[i] * feedback[i];
 
-    filters.damp += damping * (s - filters.damp);
-    s = filters.damp * tankGain;
+    modulatedAllpassRun (half.modulatedLine, start, half.modulationBase, in.modulation, signal, length);
 
-    filters.lift += loop.liftCoefficient * (s - filters.lift);
-    s = s - loop.liftAmount * filters.lift;
+    writeStretch (half.firstDelay, start, signal, length);
+    readStretch (half.firstDelay, start - half.firstDelayRead, signal, length);
 
-    filters.glow += loop.glowCoefficient * (s - filters.glow);
-    s = s - loop.glowAmount * (s - filters.glow);
+    loopFilterRun (signal, in.damping, in.tankGain, filters, loop, length);
 
-    s = allpass (half.allpassLine, position, half.allpassDelay, 0.625f, s);
-    half.secondDelay.write (position, s);
-}
-
-inline void advancePhase (float& phase, float increment) noexcept
-{
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
-    phase += increment;
-    if (phase > twoPi)
-        phase -= twoPi;
+    allpassStretch (half.allpassLine, start, half.allpassDelay, 0.625f, signal, length);
+    writeStretch (half.secondDelay, start, signal, length);
 }
 
 constexpr int referenceLengths[] = { 142, 107, 379, 277, 672, 4453, 1800, 3720, 908, 4217, 2656, 3163 };
@@ -185,6 +330,10 @@ struct DattorroPlate::BlockSetup
     std::array<Position, extraTapCount> leftExtra {}, rightExtra {};
 
     float phaseIncrement1 = 0.0f, phaseIncrement2 = 0.0f, phaseIncrement3 = 0.0f;
+
+    // The left half reads the right half's output delay before the right half
+    // has run, so a run may not reach further than that delay.
+    int runLength = 1;
 };
 
 int DattorroPlate::workingLength (double referenceLength, double rate, float sizeFactor) noexcept
@@ -204,14 +353,16 @@ void DattorroPlate::allocateLines()
     // plus the modulation excursion and the interpolation's neighbours.
     const float fullExcursion = 16.0f * (float) (sampleRate / referenceRate);
     const int margin = (int) (fullExcursion + 2.0f);
+    // Room for one run beyond that: a run writes all its samples before its
+    // later stages read the oldest ones.
     const auto capacity = [this, margin] (Line line, int extra)
     {
-        return workingLength (referenceLengthOf (line), sampleRate, 2.0f) + margin + extra;
+        return workingLength (referenceLengthOf (line), sampleRate, 2.0f) + margin + extra + maxRun;
     };
 
     const int preDelayCapacity = (int) (0.2 * sampleRate) + 5;
-    preDelayLeft.allocate (preDelayCapacity);
-    preDelayRight.allocate (preDelayCapacity);
+    preDelayLeft.allocate (preDelayCapacity + maxRun);
+    preDelayRight.allocate (preDelayCapacity + maxRun);
 
     constexpr int allpassExtra = 4, delayExtra = 1;
     for (size_t i = 0; i < inputDiffusers.size(); ++i)
@@ -363,7 +514,81 @@ DattorroPlate::BlockSetup DattorroPlate::makeBlockSetup() noexcept
     setup.phaseIncrement1 = 0.1f * omega;
     setup.phaseIncrement2 = 0.073f * omega;
     setup.phaseIncrement3 = 0.137f * omega;
+
+    setup.runLength = (int) std::min ((Position) maxRun, setup.tankOutRightDelay + 1);
     return setup;
+}
+
+// Scratch signals of one run, on the stack.
+struct DattorroPlate::Run
+{
+    using Signal = std::array<float, maxRun>;
+
+    Signal modulationLeft, modulationRight, modulationSpare;
+    Signal decay, damping;
+    Signal preDelayedLeft, preDelayedRight;
+    Signal diffused, tankGain;
+    Signal leftTank, rightTank, feedback;
+    Signal leftMain, leftExtra, rightMain, rightExtra;
+};
+
+// Pre-delayed input through the colour low-pass into the level follower;
+// leaves the diffusion input and the tank gain of every sample.
+void DattorroPlate::runInputFilter (LoopState& s, Run& run, int length) const noexcept
+{
+    float bandwidthLeft = s.bandwidthLeft, bandwidthRight = s.bandwidthRight, envelope = s.inputEnvelope;
+    for (size_t i = 0; i < (size_t) length; ++i)
+    {
+        bandwidthLeft += bandwidth * (run.preDelayedLeft[i] - bandwidthLeft);
+        bandwidthRight += bandwidth * (run.preDelayedRight[i] - bandwidthRight);
+        const float x = 0.5f * (bandwidthLeft + bandwidthRight);
+
+        // Loud input shortens the tail a little.
+        const float level = std::abs (x);
+        envelope += (level - envelope) * (level <= envelope ? envelopeRelease : envelopeAttack);
+        run.tankGain[i] = run.decay[i] * (1.0f - 0.12f * envelope);
+        run.diffused[i] = x;
+    }
+    s.bandwidthLeft = bandwidthLeft;
+    s.bandwidthRight = bandwidthRight;
+    s.inputEnvelope = envelope;
+}
+
+// Taps to outputs: level, the right side's tilt, DC blocker and width.
+void DattorroPlate::runOutput (LoopState& s, Run& run, float* left, float* right, int length) const noexcept
+{
+    // The right side follows the tank gain a little so the image moves with
+    // the decay.
+    for (size_t i = 0; i < (size_t) length; ++i)
+    {
+        const float tankGain = run.tankGain[i];
+        const float rightTilt = 1.0f + 0.6f * (std::sqrt (3.0f * tankGain + 2.0f) / std::sqrt (2.0f * tankGain + 3.0f) - 1.0f);
+        run.leftMain[i] = 0.81f * (run.leftMain[i] + 0.5f * run.leftExtra[i]);
+        run.rightMain[i] = 0.81f * (run.rightMain[i] + 0.5f * run.rightExtra[i]) * rightTilt;
+    }
+
+    float dcOutLeft = s.dcOutLeft, dcOutRight = s.dcOutRight, dcInLeft = s.dcInLeft, dcInRight = s.dcInRight;
+    for (size_t i = 0; i < (size_t) length; ++i)
+    {
+        const float xL = run.leftMain[i];
+        const float xR = run.rightMain[i];
+        const float yL = dcCoefficient * dcOutLeft + xL - dcInLeft;
+        const float yR = dcCoefficient * dcOutRight + xR - dcInRight;
+        dcOutLeft = yL;
+        dcOutRight = yR;
+        dcInLeft = xL;
+        dcInRight = xR;
+
+        // left and right may be one channel: it ends with mid - side.
+        const float mid = 0.5f * (yL + yR);
+        const float side = 0.5f * (yL - yR) * width;
+        left[i] = mid + side;
+        right[i] = mid - side;
+    }
+    s.dcOutLeft = dcOutLeft;
+    s.dcOutRight = dcOutRight;
+    s.dcInLeft = dcInLeft;
+    s.dcInRight = dcInRight;
 }
 
 void DattorroPlate::process (float* left, float* right, int numSamples) noexcept
@@ -371,82 +596,72 @@ void DattorroPlate::process (float* left, float* right, int numSamples) noexcept
     if (numSamples <= 0 || ! isPrepared())
         return;
 
-    auto setup = makeBlockSetup();
+    const auto setup = makeBlockSetup();
     auto s = state;
-    auto decay = decaySmoothed;
-    auto damping = dampingSmoothed;
 
-    const LoopFilter loop { liftCoefficient, liftAmount, glowCoefficient, glowAmount };
-    const float inputBandwidth = bandwidth;
-    const float depth = excursion;
-    const float attack = envelopeAttack, release = envelopeRelease;
-    const float dc = dcCoefficient;
-    const float stereoWidth = width;
-    Position n = s.writePosition;
-
-    for (int i = 0; i < numSamples; ++i, ++n)
+    for (int done = 0; done < numSamples;)
     {
-        advancePhase (s.lfoPhase1, setup.phaseIncrement1);
-        advancePhase (s.lfoPhase2, setup.phaseIncrement2);
-        advancePhase (s.lfoPhase3, setup.phaseIncrement3);
-        const float m1 = modulationSine (s.lfoPhase1) * depth;
-        const float m2 = modulationSine (s.lfoPhase2) * depth;
-        const float m3 = modulationSine (s.lfoPhase3) * depth;
-
-        const float gain = decay.getNextValue();
-        const float dampingCoefficient = damping.getNextValue();
-
-        setup.preDelayLeft.write (n, left[i]);
-        setup.preDelayRight.write (n, right[i]);
-        const float delayedLeft = setup.preDelayLeft.read (n - setup.preDelay);
-        const float delayedRight = setup.preDelayRight.read (n - setup.preDelay);
-
-        s.bandwidthLeft += inputBandwidth * (delayedLeft - s.bandwidthLeft);
-        s.bandwidthRight += inputBandwidth * (delayedRight - s.bandwidthRight);
-        float x = 0.5f * (s.bandwidthLeft + s.bandwidthRight);
-
-        // Loud input shortens the tail a little.
-        const float level = std::abs (x);
-        s.inputEnvelope += (level - s.inputEnvelope) * (level <= s.inputEnvelope ? release : attack);
-        const float tankGain = gain * (1.0f - 0.12f * s.inputEnvelope);
-
-        for (size_t d = 0; d < numInputDiffusers; ++d)
-            x = allpass (setup.diffusers[d], n, setup.diffuserDelays[d], diffuserCoefficients[d], x);
-
-        runTankHalf (setup.leftHalf, { s.dampLeft, s.liftLeft, s.glowLeft }, loop, n,
-                     x + tankGain * s.tankOutRight, m1, dampingCoefficient, tankGain);
-        runTankHalf (setup.rightHalf, { s.dampRight, s.liftRight, s.glowRight }, loop, n,
-                     x + tankGain * s.tankOutLeft, 0.5f * (m2 + m3), dampingCoefficient, tankGain);
-
-        s.tankOutLeft = setup.leftHalf.secondDelay.read (n - setup.tankOutLeftDelay);
-        s.tankOutRight = setup.rightHalf.secondDelay.read (n - setup.tankOutRightDelay);
-
-        const float leftMain = sumTaps (leftMainTaps, setup.leftMain, setup.tankDelays, n);
-        const float leftExtra = sumTaps (leftExtraTaps, setup.leftExtra, setup.tankDelays, n);
-        const float rightMain = sumTaps (rightMainTaps, setup.rightMain, setup.tankDelays, n);
-        const float rightExtra = sumTaps (rightExtraTaps, setup.rightExtra, setup.tankDelays, n);
-
-        // The right side follows the tank gain a little so the image moves
-        // with the decay.
-        const float rightTilt = 1.0f + 0.6f * (std::sqrt (3.0f * tankGain + 2.0f) / std::sqrt (2.0f * tankGain + 3.0f) - 1.0f);
-        const float xL = 0.81f * (leftMain + 0.5f * leftExtra);
-        const float xR = 0.81f * (rightMain + 0.5f * rightExtra) * rightTilt;
-
-        const float yL = dc * s.dcOutLeft + xL - s.dcInLeft;
-        const float yR = dc * s.dcOutRight + xR - s.dcInRight;
-        s.dcOutLeft = yL;
-        s.dcOutRight = yR;
-        s.dcInLeft = xL;
-        s.dcInRight = xR;
-
-        const float mid = 0.5f * (yL + yR);
-        const float side = 0.5f * (yL - yR) * stereoWidth;
-        left[i] = mid + side;
-        right[i] = mid - side;
+        const int length = std::min (numSamples - done, setup.runLength);
+        processRun (setup, s, left + done, right + done, length);
+        done += length;
     }
 
-    s.writePosition = n;
     state = s;
-    decaySmoothed = decay;
-    dampingSmoothed = damping;
+}
+
+// One run, stage by stage. Every stage does per sample exactly what the
+// sample-by-sample loop does, in the same order, so the output is the same.
+void DattorroPlate::processRun (const BlockSetup& setup, LoopState& s, float* left, float* right, int length) noexcept
+{
+    Run run;
+    const Position start = s.writePosition;
+
+    // Modulation and the smoothed parameters.
+    modulationRun (s.lfoPhase1, setup.phaseIncrement1, excursion, run.modulationLeft.data(), length);
+    modulationRun (s.lfoPhase2, setup.phaseIncrement2, excursion, run.modulationRight.data(), length);
+    modulationRun (s.lfoPhase3, setup.phaseIncrement3, excursion, run.modulationSpare.data(), length);
+    for (int i = 0; i < length; ++i)
+        run.modulationRight[(size_t) i] = 0.5f * (run.modulationRight[(size_t) i] + run.modulationSpare[(size_t) i]);
+
+    fillNext (decaySmoothed, run.decay.data(), length);
+    fillNext (dampingSmoothed, run.damping.data(), length);
+
+    // Pre-delay: the whole run goes in before any of it is read, so a delay
+    // of 0 returns the sample just written.
+    writeStretch (setup.preDelayLeft, start, left, length);
+    writeStretch (setup.preDelayRight, start, right, length);
+    readStretch (setup.preDelayLeft, start - setup.preDelay, run.preDelayedLeft.data(), length);
+    readStretch (setup.preDelayRight, start - setup.preDelay, run.preDelayedRight.data(), length);
+
+    runInputFilter (s, run, length);
+
+    for (size_t d = 0; d < numInputDiffusers; ++d)
+        allpassStretch (setup.diffusers[d], start, setup.diffuserDelays[d], diffuserCoefficients[d],
+                        run.diffused.data(), length);
+
+    // Both halves take the other half's output of the previous sample, so
+    // they may run one after the other.
+    const LoopFilterSettings loop { liftCoefficient, liftAmount, glowCoefficient, glowAmount };
+    const auto inputsWith = [&run] (const float* modulation)
+    {
+        return TankInputs { run.diffused.data(), run.tankGain.data(), run.damping.data(), modulation, run.feedback.data() };
+    };
+    runTankHalf (setup.leftHalf, { setup.rightHalf.secondDelay, setup.tankOutRightDelay, s.tankOutRight },
+                 { s.dampLeft, s.liftLeft, s.glowLeft }, loop, inputsWith (run.modulationLeft.data()),
+                 run.leftTank.data(), start, length);
+    runTankHalf (setup.rightHalf, { setup.leftHalf.secondDelay, setup.tankOutLeftDelay, s.tankOutLeft },
+                 { s.dampRight, s.liftRight, s.glowRight }, loop, inputsWith (run.modulationRight.data()),
+                 run.rightTank.data(), start, length);
+
+    const Position last = start + (Position) (length - 1);
+    s.tankOutLeft = setup.leftHalf.secondDelay.read (last - setup.tankOutLeftDelay);
+    s.tankOutRight = setup.rightHalf.secondDelay.read (last - setup.tankOutRightDelay);
+
+    sumTapsRun (leftMainTaps, setup.leftMain, setup.tankDelays, start, run.leftMain.data(), length);
+    sumTapsRun (leftExtraTaps, setup.leftExtra, setup.tankDelays, start, run.leftExtra.data(), length);
+    sumTapsRun (rightMainTaps, setup.rightMain, setup.tankDelays, start, run.rightMain.data(), length);
+    sumTapsRun (rightExtraTaps, setup.rightExtra, setup.tankDelays, start, run.rightExtra.data(), length);
+
+    runOutput (s, run, left, right, length);
+    s.writePosition = start + (Position) length;
 }

@@ -21,26 +21,11 @@ OutputEQ::Coefficients::Ptr makeUnitySection()
 }
 } // namespace
 
-void OutputEQ::ChannelFilters::setCoefficients (const OutputEQ& owner)
+// One section's normalised coefficients, as the shared set holds them.
+struct OutputEQ::Biquad
 {
-    highPass.coefficients = owner.highPassCoefficients;
-    lowMid.coefficients = owner.lowMidCoefficients;
-    highMid.coefficients = owner.highMidCoefficients;
-    lowPass.coefficients = owner.lowPassCoefficients;
-}
-
-void OutputEQ::ChannelFilters::reset() noexcept
-{
-    highPass.reset();
-    lowMid.reset();
-    highMid.reset();
-    lowPass.reset();
-}
-
-float OutputEQ::ChannelFilters::processSample (float x) noexcept
-{
-    return lowPass.processSample (highMid.processSample (lowMid.processSample (highPass.processSample (x))));
-}
+    float b0, b1, b2, a1, a2;
+};
 
 OutputEQ::OutputEQ()
     : highPassCoefficients (makeUnitySection()),
@@ -48,7 +33,7 @@ OutputEQ::OutputEQ()
       highMidCoefficients (makeUnitySection()),
       lowPassCoefficients (makeUnitySection())
 {
-    // The filters keep JUCE's pass-through set until prepare hands them these.
+    // Until prepare, process() leaves the signal as it is.
 }
 
 OutputEQ::Design OutputEQ::designHighPass (float frequency, double rate) noexcept
@@ -95,11 +80,9 @@ void OutputEQ::prepare (double newSampleRate)
     writeDesign (*highMidCoefficients, designPeak (highMidFreq, highMidGain, highMidQ, sampleRate));
     writeDesign (*lowPassCoefficients, designLowPass (lowPassFreq, sampleRate));
 
-    for (auto* channel : { &left, &right })
-    {
-        channel->setCoefficients (*this);
-        channel->reset();
-    }
+    left.reset();
+    right.reset();
+    prepared = true;
 }
 
 void OutputEQ::update (float newHighPassFreq, float newLowMidFreq, float newLowMidGain,
@@ -145,18 +128,60 @@ void OutputEQ::updateHighMid (float frequency, float gainDb, float q) noexcept
     }
 }
 
+OutputEQ::Cascade OutputEQ::currentCascade() const noexcept
+{
+    const auto sectionOf = [] (const Coefficients& set)
+    {
+        const float* c = set.getRawCoefficients();
+        return Biquad { c[0], c[1], c[2], c[3], c[4] };
+    };
+    return { sectionOf (*highPassCoefficients), sectionOf (*lowMidCoefficients),
+             sectionOf (*highMidCoefficients), sectionOf (*lowPassCoefficients) };
+}
+
+// The cascade over a block, channels side by side so their independent
+// recursions overlap. Coefficients and states stay in registers.
+template <size_t numChannels>
+void OutputEQ::filter (const Cascade& cascade, std::array<ChannelFilters*, numChannels> filters,
+                       std::array<float*, numChannels> channels, int numSamples) noexcept
+{
+    std::array<std::array<ChannelFilters::SectionState, 4>, numChannels> states;
+    for (size_t c = 0; c < numChannels; ++c)
+        states[c] = filters[c]->sections;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            float x = channels[c][i];
+            for (size_t k = 0; k < cascade.size(); ++k)
+            {
+                const auto& q = cascade[k];
+                auto& s = states[c][k];
+                const float y = q.b0 * x + s.s1;
+                s.s1 = q.b1 * x - q.a1 * y + s.s2;
+                s.s2 = q.b2 * x - q.a2 * y;
+                x = y;
+            }
+            channels[c][i] = x;
+        }
+    }
+
+    for (size_t c = 0; c < numChannels; ++c)
+        filters[c]->sections = states[c];
+}
+
 void OutputEQ::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int numChannels = std::min (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
+    if (! prepared || numSamples < 1)
+        return;
 
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto& filters = channel == 0 ? left : right;
-        auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = filters.processSample (samples[i]);
-    }
+    const auto cascade = currentCascade();
+    if (buffer.getNumChannels() >= 2)
+        filter<2> (cascade, { &left, &right }, { buffer.getWritePointer (0), buffer.getWritePointer (1) }, numSamples);
+    else if (buffer.getNumChannels() == 1)
+        filter<1> (cascade, { &left }, { buffer.getWritePointer (0) }, numSamples);
 }
 
 const OutputEQ::Coefficients& OutputEQ::getCoefficients (Section section) const noexcept

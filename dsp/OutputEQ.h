@@ -16,22 +16,27 @@ class OutputEQ
 {
 public:
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
-    using Filter = juce::dsp::IIR::Filter<float>;
 
     // Raw biquad values b0, b1, b2, a0, a1, a2 (not yet divided by a0).
     using Design = std::array<float, 6>;
 
     enum class Section { highPass, lowMid, highMid, lowPass };
 
-    // The four sections of one channel, in processing order.
+    // The filter states of one channel's four sections, in processing order
+    // (high-pass, low-mid, high-mid, low-pass). Each section is a transposed
+    // direct form II biquad, the same arithmetic as JUCE's IIR::Filter,
+    // with the coefficients of the shared sets read once per block.
     class ChannelFilters
     {
     public:
-        void setCoefficients (const OutputEQ& owner);
-        void reset() noexcept;
-        float processSample (float x) noexcept;
+        struct SectionState
+        {
+            float s1 = 0.0f, s2 = 0.0f;
+        };
 
-        Filter highPass, lowMid, highMid, lowPass;
+        void reset() noexcept       { sections = {}; }
+
+        std::array<SectionState, 4> sections;
     };
 
     OutputEQ();
@@ -63,7 +68,14 @@ public:
     static constexpr float fixedHighMidQ = 1.0f;
 
 private:
+    struct Biquad;
+    using Cascade = std::array<Biquad, 4>;
+
     static void writeDesign (Coefficients& target, const Design& design) noexcept;
+    Cascade currentCascade() const noexcept;
+    template <size_t numChannels>
+    static void filter (const Cascade& cascade, std::array<ChannelFilters*, numChannels> filters,
+                        std::array<float*, numChannels> channels, int numSamples) noexcept;
     void updateHighMid (float frequency, float gainDb, float q) noexcept;
 
     double sampleRate = 44100.0;
@@ -75,6 +87,7 @@ private:
 
     ChannelFilters left;
     ChannelFilters right;
+    bool prepared = false;
 
     float highPassFreq = 150.0f;
     float lowMidFreq = 400.0f;
