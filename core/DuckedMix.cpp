@@ -1,5 +1,7 @@
 #include "core/DuckedMix.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 void DuckedMix::prepare (double sampleRate)
@@ -11,11 +13,22 @@ void DuckedMix::prepare (double sampleRate)
     outputEnvelope = 0.0f;
 }
 
-float DuckedMix::followDryLevel (float level) noexcept
+// The shares of one chunk: they depend on the ramp and on the dry envelope,
+// both sample-by-sample recursions, so they are worked out first, for all
+// channels at once.
+void DuckedMix::computeShares (const float* dryLeft, const float* dryRight, float* dryShare, float* wetShare,
+                               int numSamples) noexcept
 {
-    const auto k = level <= outputEnvelope ? outputRelease : outputAttack;
-    outputEnvelope += (level - outputEnvelope) * k;
-    return outputEnvelope;
+    float envelope = outputEnvelope;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto v = mixSmoothed.getNextValue();
+        const auto level = juce::jmax (std::abs (dryLeft[i]), std::abs (dryRight[i]));
+        envelope += (level - envelope) * (level <= envelope ? outputRelease : outputAttack);
+        dryShare[i] = 1.0f - v;
+        wetShare[i] = v * ((1.0f - duckingDepth * envelope) * duckingMakeUp);
+    }
+    outputEnvelope = envelope;
 }
 
 void DuckedMix::process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
@@ -24,20 +37,20 @@ void DuckedMix::process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<
     if (numChannels < 1)
         return;
 
-    const auto* dryLeft = dry.getReadPointer (0);
-    const auto* dryRight = dry.getReadPointer (numChannels >= 2 ? 1 : 0);
-    auto* const* out = wet.getArrayOfWritePointers();
-    const auto* const* dryChannels = dry.getArrayOfReadPointers();
+    std::array<float, chunkLength> dryShare, wetShare;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        const auto v = mixSmoothed.getNextValue();
-        const auto level = juce::jmax (std::abs (dryLeft[i]), std::abs (dryRight[i]));
-        const auto duck = (1.0f - duckingDepth * followDryLevel (level)) * duckingMakeUp;
-        const auto dryShare = 1.0f - v;
-        const auto wetShare = v * duck;
+        const int length = std::min (chunkLength, numSamples - start);
+        computeShares (dry.getReadPointer (0, start), dry.getReadPointer (numChannels >= 2 ? 1 : 0, start),
+                       dryShare.data(), wetShare.data(), length);
 
         for (int c = 0; c < numChannels; ++c)
-            out[c][i] = (dryShare * dryChannels[c][i] + wetShare * out[c][i]) * outputGain;
+        {
+            const float* dryChannel = dry.getReadPointer (c, start);
+            float* out = wet.getWritePointer (c, start);
+            for (size_t i = 0; i < (size_t) length; ++i)
+                out[i] = (dryShare[i] * dryChannel[i] + wetShare[i] * out[i]) * outputGain;
+        }
     }
 }

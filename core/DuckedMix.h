@@ -26,7 +26,11 @@ public:
     const juce::SmoothedValue<float>& getMixSmoothed() const noexcept { return mixSmoothed; }
 
 private:
-    float followDryLevel (float level) noexcept;
+    // Samples mixed per pass; the shares of a chunk live on the stack.
+    static constexpr int chunkLength = 64;
+
+    void computeShares (const float* dryLeft, const float* dryRight, float* dryShare, float* wetShare,
+                        int numSamples) noexcept;
 
     juce::SmoothedValue<float> mixSmoothed { 1.0f };
     float outputEnvelope = 0.0f;

@@ -9,6 +9,26 @@ namespace
 // stereo bus should reverberate as centred, not one-sided.
 constexpr float silenceThreshold = 1.0e-7f;
 
+// Looks at the samples a few at a time: a loop that may stop at any sample
+// cannot be vectorised, and a silent channel is read to its end.
+bool hasSampleAbove (const float* samples, int numSamples, float threshold) noexcept
+{
+    constexpr int stride = 16;
+    int i = 0;
+    for (; i + stride <= numSamples; i += stride)
+    {
+        int above = 0;
+        for (int j = i; j < i + stride; ++j)
+            above += std::abs (samples[j]) > threshold ? 1 : 0;
+        if (above != 0)
+            return true;
+    }
+    for (; i < numSamples; ++i)
+        if (std::abs (samples[i]) > threshold)
+            return true;
+    return false;
+}
+
 const std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& tree, const char* id)
 {
     auto* value = tree.getRawParameterValue (id);
@@ -109,11 +129,8 @@ void LumivelleProcessor::fillEmptySecondChannel (juce::AudioBuffer<float>& buffe
     if (buffer.getNumChannels() < 2 || numSamples < 1)
         return;
 
-    const auto* right = buffer.getReadPointer (1);
-
-    for (int i = 0; i < numSamples; ++i)
-        if (std::abs (right[i]) > silenceThreshold)
-            return;
+    if (hasSampleAbove (buffer.getReadPointer (1), numSamples, silenceThreshold))
+        return;
 
     buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 }

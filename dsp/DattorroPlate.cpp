@@ -3,6 +3,7 @@
 #include "dsp/ModulationSine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace plate_detail
 {
@@ -229,9 +230,9 @@ constexpr size_t extraTapCount = std::size (leftExtraTaps);
 
 using TankDelays = std::array<LineView, 4>;
 
-// One tap group's weighted sum for every sample of a run. A tap reads the
-// sample written `delay` samples before, always one the run has already
-// written, so the sums can follow the whole run's tank.
+// One tap group's weighted sum for every sample of a run, tap by tap. A tap
+// reads the sample written `delay` samples before, always one the run has
+// already written, so the sums can follow the whole run's tank.
 template <size_t count>
 inline void sumTapsRun (const Tap (&taps)[count], const std::array<Position, count>& delays,
                         const TankDelays& lines, Position start, float* sum, int length) noexcept
@@ -239,6 +240,62 @@ inline void sumTapsRun (const Tap (&taps)[count], const std::array<Position, cou
     std::fill_n (sum, length, 0.0f);
     for (size_t t = 0; t < count; ++t)
         accumulateStretch (lines[(size_t) taps[t].line], start - delays[t], taps[t].weight, sum, length);
+}
+
+// The same sums in one pass over all taps of a side, for runs in which no
+// tap's stretch wraps (nearly all of them). The weights are constants here,
+// so a weight of ±1 costs no multiplication; the order of the additions is
+// that of the tables.
+template <const auto& taps, size_t... t>
+inline float tapSum (const float* const* sources, size_t i, std::index_sequence<t...>) noexcept
+{
+    float sum = 0.0f;
+    ((sum += taps[t].weight * sources[t][i]), ...);
+    return sum;
+}
+
+template <const auto& mainTaps, const auto& extraTaps>
+inline bool sumSideInOnePass (const std::array<Position, std::size (mainTaps)>& mainDelays,
+                              const std::array<Position, std::size (extraTaps)>& extraDelays,
+                              const TankDelays& lines, Position start, float* __restrict mainSum,
+                              float* __restrict extraSum, int length) noexcept
+{
+    constexpr size_t mainCount = std::size (mainTaps), extraCount = std::size (extraTaps);
+    std::array<const float*, mainCount> mainSources;
+    std::array<const float*, extraCount> extraSources;
+
+    const auto source = [&] (const Tap& tap, Position delay, const float*& pointer)
+    {
+        const auto& line = lines[(size_t) tap.line];
+        pointer = line.at (start - delay);
+        return line.untilWrap (start - delay) >= length;
+    };
+    bool contiguous = true;
+    for (size_t t = 0; t < mainCount; ++t)
+        contiguous &= source (mainTaps[t], mainDelays[t], mainSources[t]);
+    for (size_t t = 0; t < extraCount; ++t)
+        contiguous &= source (extraTaps[t], extraDelays[t], extraSources[t]);
+    if (! contiguous)
+        return false;
+
+    for (size_t i = 0; i < (size_t) length; ++i)
+    {
+        mainSum[i] = tapSum<mainTaps> (mainSources.data(), i, std::make_index_sequence<mainCount>());
+        extraSum[i] = tapSum<extraTaps> (extraSources.data(), i, std::make_index_sequence<extraCount>());
+    }
+    return true;
+}
+
+template <const auto& mainTaps, const auto& extraTaps>
+inline void sumSide (const std::array<Position, std::size (mainTaps)>& mainDelays,
+                     const std::array<Position, std::size (extraTaps)>& extraDelays,
+                     const TankDelays& lines, Position start, float* mainSum, float* extraSum, int length) noexcept
+{
+    if (sumSideInOnePass<mainTaps, extraTaps> (mainDelays, extraDelays, lines, start, mainSum, extraSum, length))
+        return;
+
+    sumTapsRun (mainTaps, mainDelays, lines, start, mainSum, length);
+    sumTapsRun (extraTaps, extraDelays, lines, start, extraSum, length);
 }
 
 template <size_t count>
@@ -657,10 +714,10 @@ void DattorroPlate::processRun (const BlockSetup& setup, LoopState& s, float* le
     s.tankOutLeft = setup.leftHalf.secondDelay.read (last - setup.tankOutLeftDelay);
     s.tankOutRight = setup.rightHalf.secondDelay.read (last - setup.tankOutRightDelay);
 
-    sumTapsRun (leftMainTaps, setup.leftMain, setup.tankDelays, start, run.leftMain.data(), length);
-    sumTapsRun (leftExtraTaps, setup.leftExtra, setup.tankDelays, start, run.leftExtra.data(), length);
-    sumTapsRun (rightMainTaps, setup.rightMain, setup.tankDelays, start, run.rightMain.data(), length);
-    sumTapsRun (rightExtraTaps, setup.rightExtra, setup.tankDelays, start, run.rightExtra.data(), length);
+    sumSide<leftMainTaps, leftExtraTaps> (setup.leftMain, setup.leftExtra, setup.tankDelays, start,
+                                          run.leftMain.data(), run.leftExtra.data(), length);
+    sumSide<rightMainTaps, rightExtraTaps> (setup.rightMain, setup.rightExtra, setup.tankDelays, start,
+                                            run.rightMain.data(), run.rightExtra.data(), length);
 
     runOutput (s, run, left, right, length);
     s.writePosition = start + (Position) length;

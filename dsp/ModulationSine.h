@@ -38,12 +38,15 @@ inline float modulationSine (float phase) noexcept
 {
     using modulation_sine::pi;
 
-    // Bring the argument into [-π/2, π/2] with sin(p) = sin(π - p) =
-    // sin(p - 2π). Near 0, π and 2π the differences are exact or nearly so in
-    // double, so even the tiniest sines keep their full float precision.
+    // sin(p) = (-1)^k sin(p - kπ) with k the nearest whole number to p / π
+    // (0, 1 or 2 here) brings the argument into [-π/2, π/2]. Adding and
+    // taking off 1.5 * 2^52 rounds to a whole number without a call or a
+    // branch, so the loop stays vectorisable under strict floating-point
+    // rules. p - kπ is exact in double for these p, so even the tiniest sines
+    // near 0, π and 2π keep their full float precision.
+    constexpr double roundingShift = 6755399441055744.0;
     const double p = phase;
-    const double reduced = p <= 0.5 * pi ? p
-                         : p <= 1.5 * pi ? pi - p
-                                         : p - 2.0 * pi;
-    return (float) modulation_sine::oddSeries (reduced);
+    const double k = (p * (1.0 / pi) + roundingShift) - roundingShift;
+    const double sign = 1.0 - 2.0 * k * (2.0 - k); // +1, -1, +1 for k = 0, 1, 2
+    return (float) modulation_sine::oddSeries ((p - k * pi) * sign);
 }

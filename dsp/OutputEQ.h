@@ -76,6 +76,7 @@ private:
     template <size_t numChannels>
     static void filter (const Cascade& cascade, std::array<ChannelFilters*, numChannels> filters,
                         std::array<float*, numChannels> channels, int numSamples) noexcept;
+    void filterStereo (const Cascade& cascade, float* leftChannel, float* rightChannel, int numSamples) noexcept;
     void updateHighMid (float frequency, float gainDb, float q) noexcept;
 
     double sampleRate = 44100.0;
