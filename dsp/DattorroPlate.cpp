@@ -112,20 +112,54 @@ inline float readCubic (LineView line, Position position, float delay) noexcept
                             + f * (0.5f * (p3 - p0) + 1.5f * (p1 - p2))));
 }
 
-// The modulated allpass over a run, x in place. Sample by sample: its delay
-// moves, so the reads are scattered, but each sample's reads reach back far
-// enough to be independent of the samples just before it.
-inline void modulatedAllpassRun (LineView line, Position start, float baseDelay, const float* modulation,
-                                 float* x, int length) noexcept
+// The four neighbours and the fraction of each sample's cubic read.
+struct CubicReads
 {
-    for (int i = 0; i < length; ++i)
+    std::array<float, DattorroPlate::maxRun> p0, p1, p2, p3, fraction;
+};
+
+// Gathers the neighbours of every sample of a run. The delay moves, so the
+// reads are scattered; the run is short enough that none of them reaches a
+// sample the run itself writes.
+inline void gatherCubicReads (LineView line, Position start, float baseDelay, const float* modulation,
+                              CubicReads& reads, int length) noexcept
+{
+    for (size_t i = 0; i < (size_t) length; ++i)
     {
         const Position position = start + (Position) i;
-        const float delayed = readCubic (line, position, baseDelay + modulation[i]);
+        const float delay = baseDelay + modulation[i];
+        const int j = (int) delay;
+        const int newest = std::max (j, 1) - 1;
+
+        reads.fraction[i] = delay - (float) j;
+        reads.p0[i] = line.read (position - (Position) (j + 2));
+        reads.p1[i] = line.read (position - (Position) (j + 1));
+        reads.p2[i] = line.read (position - (Position) j);
+        reads.p3[i] = line.read (position - (Position) newest);
+    }
+}
+
+// The modulated allpass over a run, x in place. The Catmull-Rom segment runs
+// from the sample at delay j + 1 (f = 0) to the one at delay j (f = 1), so the
+// effective delay is j + 1 - f.
+inline void modulatedAllpassRun (LineView line, Position start, float baseDelay, const float* modulation,
+                                 CubicReads& reads, float* written, float* x, int length) noexcept
+{
+    gatherCubicReads (line, start, baseDelay, modulation, reads, length);
+
+    for (size_t i = 0; i < (size_t) length; ++i)
+    {
+        const float f = reads.fraction[i];
+        const float p0 = reads.p0[i], p1 = reads.p1[i], p2 = reads.p2[i], p3 = reads.p3[i];
+        const float delayed = p1 + f * (0.5f * (p2 - p0)
+                                        + f * (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3
+                                               + f * (0.5f * (p3 - p0) + 1.5f * (p1 - p2))));
         const float v = x[i] - 0.75f * delayed;
-        line.write (position, v);
+        written[i] = v;
         x[i] = 0.75f * v + delayed;
     }
+
+    writeStretch (line, start, written, length);
 }
 
 struct LoopFilterSettings
@@ -135,31 +169,37 @@ struct LoopFilterSettings
 
 struct LoopFilterState
 {
-    float& damp;
-    float& lift;
-    float& glow;
+    float damp, lift, glow;
 };
 
-// Damping, lift and glow inside the loop, s in place: the one truly serial
-// part of a tank half. States are kept in locals so they live in registers.
-inline void loopFilterRun (float* s, const float* damping, const float* tankGain, LoopFilterState state,
+// Damping, lift and glow of one half for one sample.
+inline float loopFilter (float s, float damping, float tankGain, LoopFilterState& state,
+                         const LoopFilterSettings& settings) noexcept
+{
+    state.damp += damping * (s - state.damp);
+    float v = state.damp * tankGain;
+
+    state.lift += settings.liftCoefficient * (v - state.lift);
+    v = v - settings.liftAmount * state.lift;
+
+    state.glow += settings.glowCoefficient * (v - state.glow);
+    return v - settings.glowAmount * (v - state.glow);
+}
+
+// The filters inside the loop, the truly serial part of the tank: both halves
+// in one loop, so that their two chains of dependent operations overlap.
+inline void loopFilterRun (float* left, float* right, const float* damping, const float* tankGain,
+                           LoopFilterState& leftState, LoopFilterState& rightState,
                            const LoopFilterSettings& settings, int length) noexcept
 {
-    float damp = state.damp, lift = state.lift, glow = state.glow;
-    for (int i = 0; i < length; ++i)
+    auto l = leftState, r = rightState;
+    for (size_t i = 0; i < (size_t) length; ++i)
     {
-        damp += damping[i] * (s[i] - damp);
-        float v = damp * tankGain[i];
-
-        lift += settings.liftCoefficient * (v - lift);
-        v = v - settings.liftAmount * lift;
-
-        glow += settings.glowCoefficient * (v - glow);
-        s[i] = v - settings.glowAmount * (v - glow);
+        left[i] = loopFilter (left[i], damping[i], tankGain[i], l, settings);
+        right[i] = loopFilter (right[i], damping[i], tankGain[i], r, settings);
     }
-    state.damp = damp;
-    state.lift = lift;
-    state.glow = glow;
+    leftState = l;
+    rightState = r;
 }
 
 // The per-sample values of a smoothed parameter over a run.
@@ -316,47 +356,71 @@ struct TankHalf
     Position allpassDelay = 1;
 };
 
-// The other half's output delay, read for the cross-coupling.
-struct CrossFeed
-{
-    LineView line;
-    Position delay;
-    float previousOutput; // its value one sample before the run
-};
-
-struct TankInputs
+// Per-sample inputs of the tank and scratch space for a run.
+struct TankRun
 {
     const float* diffused;
     const float* tankGain;
     const float* damping;
-    const float* modulation;
-    float* feedbackScratch;
+    const float* modulationLeft;
+    const float* modulationRight;
+    float* left;    // the left half's signal
+    float* right;   // the right half's signal
+    float* scratch; // one run of samples
+    CubicReads& cubic;
 };
 
-// One half of the figure of eight over a run: modulated allpass, delay,
-// damping, lift, glow, allpass, delay.
-inline void runTankHalf (const TankHalf& half, const CrossFeed& crossFeed, LoopFilterState filters,
-                         const LoopFilterSettings& loop, const TankInputs& in, float* signal,
-                         Position start, int length) noexcept
+// Where each half's output line is read for the other half's input, and what
+// it read one sample before the run.
+struct CrossFeed
 {
-    // The other half's output one sample earlier: the stored value for the
-    // first sample, then the line itself.
-    float* feedback = in.feedbackScratch;
-    feedback[0] = crossFeed.previousOutput;
-    readStretch (crossFeed.line, start - crossFeed.delay, feedback + 1, length - 1);
+    Position leftOutputDelay, rightOutputDelay;
+    float previousLeftOutput, previousRightOutput;
+};
 
-    for (int i = 0; i < length; ++i)
-        signal[i] = in.diffused[i] + in.tankGain[i] * feedback[i];
+// u = x + G × the other half's output one sample earlier: the stored value
+// for the first sample, then the line itself. Both halves read before either
+// writes; the run is short enough that they read only earlier samples.
+inline void tankInputs (const TankHalf& leftHalf, const TankHalf& rightHalf, const CrossFeed& cross,
+                        const TankRun& run, Position start, int length) noexcept
+{
+    const auto crossInput = [&] (LineView otherOutput, Position delay, float previous, float* signal)
+    {
+        signal[0] = previous;
+        readStretch (otherOutput, start - delay, signal + 1, length - 1);
+        for (size_t i = 0; i < (size_t) length; ++i)
+            signal[i] = run.diffused[i] + run.tankGain[i] * signal[i];
+    };
+    crossInput (rightHalf.secondDelay, cross.rightOutputDelay, cross.previousRightOutput, run.left);
+    crossInput (leftHalf.secondDelay, cross.leftOutputDelay, cross.previousLeftOutput, run.right);
+}
 
-    modulatedAllpassRun (half.modulatedLine, start, half.modulationBase, in.modulation, signal, length);
+// The figure of eight over a run, stage by stage for both halves: modulated
+// allpass, delay, damping, lift, glow, allpass, delay.
+inline void runTank (const TankHalf& leftHalf, const TankHalf& rightHalf, const CrossFeed& cross,
+                     LoopFilterState& leftFilters, LoopFilterState& rightFilters,
+                     const LoopFilterSettings& loop, const TankRun& run, Position start, int length) noexcept
+{
+    tankInputs (leftHalf, rightHalf, cross, run, start, length);
 
-    writeStretch (half.firstDelay, start, signal, length);
-    readStretch (half.firstDelay, start - half.firstDelayRead, signal, length);
+    modulatedAllpassRun (leftHalf.modulatedLine, start, leftHalf.modulationBase, run.modulationLeft,
+                         run.cubic, run.scratch, run.left, length);
+    modulatedAllpassRun (rightHalf.modulatedLine, start, rightHalf.modulationBase, run.modulationRight,
+                         run.cubic, run.scratch, run.right, length);
 
-    loopFilterRun (signal, in.damping, in.tankGain, filters, loop, length);
+    for (const auto& [half, signal] : { std::pair { &leftHalf, run.left }, std::pair { &rightHalf, run.right } })
+    {
+        writeStretch (half->firstDelay, start, signal, length);
+        readStretch (half->firstDelay, start - half->firstDelayRead, signal, length);
+    }
 
-    allpassStretch (half.allpassLine, start, half.allpassDelay, 0.625f, signal, length);
-    writeStretch (half.secondDelay, start, signal, length);
+    loopFilterRun (run.left, run.right, run.damping, run.tankGain, leftFilters, rightFilters, loop, length);
+
+    for (const auto& [half, signal] : { std::pair { &leftHalf, run.left }, std::pair { &rightHalf, run.right } })
+    {
+        allpassStretch (half->allpassLine, start, half->allpassDelay, 0.625f, signal, length);
+        writeStretch (half->secondDelay, start, signal, length);
+    }
 }
 
 constexpr int referenceLengths[] = { 142, 107, 379, 277, 672, 4453, 1800, 3720, 908, 4217, 2656, 3163 };
@@ -388,10 +452,27 @@ struct DattorroPlate::BlockSetup
 
     float phaseIncrement1 = 0.0f, phaseIncrement2 = 0.0f, phaseIncrement3 = 0.0f;
 
-    // The left half reads the right half's output delay before the right half
-    // has run, so a run may not reach further than that delay.
+    // How many samples a run may hold: each stage works through the whole run
+    // before the next, which is the sample-by-sample order only as long as no
+    // read of a run reaches a sample the same run writes in a later stage.
     int runLength = 1;
 };
+
+int DattorroPlate::runLengthFor (const BlockSetup& setup) const noexcept
+{
+    // Each half reads the other's output line one sample back before either
+    // half writes the run.
+    const auto crossReach = (int) std::min (setup.tankOutLeftDelay, setup.tankOutRightDelay) + 1;
+
+    // The modulated allpasses gather all their reads before writing; their
+    // shortest delay is at least trunc(base - excursion), since the sine never
+    // goes below -1 and rounding keeps the order.
+    const auto modulatedReach = [this] (float baseDelay) { return (int) (baseDelay - excursion) - 1; };
+
+    const int limit = std::min ({ maxRun, crossReach, modulatedReach (setup.leftHalf.modulationBase),
+                                  modulatedReach (setup.rightHalf.modulationBase) });
+    return std::max (1, limit);
+}
 
 int DattorroPlate::workingLength (double referenceLength, double rate, float sizeFactor) noexcept
 {
@@ -572,7 +653,7 @@ DattorroPlate::BlockSetup DattorroPlate::makeBlockSetup() noexcept
     setup.phaseIncrement2 = 0.073f * omega;
     setup.phaseIncrement3 = 0.137f * omega;
 
-    setup.runLength = (int) std::min ((Position) maxRun, setup.tankOutRightDelay + 1);
+    setup.runLength = runLengthFor (setup);
     return setup;
 }
 
@@ -587,6 +668,7 @@ struct DattorroPlate::Run
     Signal diffused, tankGain;
     Signal leftTank, rightTank, feedback;
     Signal leftMain, leftExtra, rightMain, rightExtra;
+    CubicReads cubic;
 };
 
 // Pre-delayed input through the colour low-pass into the level follower;
@@ -696,19 +778,21 @@ void DattorroPlate::processRun (const BlockSetup& setup, LoopState& s, float* le
         allpassStretch (setup.diffusers[d], start, setup.diffuserDelays[d], diffuserCoefficients[d],
                         run.diffused.data(), length);
 
-    // Both halves take the other half's output of the previous sample, so
-    // they may run one after the other.
     const LoopFilterSettings loop { liftCoefficient, liftAmount, glowCoefficient, glowAmount };
-    const auto inputsWith = [&run] (const float* modulation)
-    {
-        return TankInputs { run.diffused.data(), run.tankGain.data(), run.damping.data(), modulation, run.feedback.data() };
-    };
-    runTankHalf (setup.leftHalf, { setup.rightHalf.secondDelay, setup.tankOutRightDelay, s.tankOutRight },
-                 { s.dampLeft, s.liftLeft, s.glowLeft }, loop, inputsWith (run.modulationLeft.data()),
-                 run.leftTank.data(), start, length);
-    runTankHalf (setup.rightHalf, { setup.leftHalf.secondDelay, setup.tankOutLeftDelay, s.tankOutLeft },
-                 { s.dampRight, s.liftRight, s.glowRight }, loop, inputsWith (run.modulationRight.data()),
-                 run.rightTank.data(), start, length);
+    const TankRun tank { run.diffused.data(), run.tankGain.data(), run.damping.data(),
+                         run.modulationLeft.data(), run.modulationRight.data(),
+                         run.leftTank.data(), run.rightTank.data(), run.feedback.data(), run.cubic };
+    LoopFilterState leftFilters { s.dampLeft, s.liftLeft, s.glowLeft };
+    LoopFilterState rightFilters { s.dampRight, s.liftRight, s.glowRight };
+    runTank (setup.leftHalf, setup.rightHalf,
+             { setup.tankOutLeftDelay, setup.tankOutRightDelay, s.tankOutLeft, s.tankOutRight },
+             leftFilters, rightFilters, loop, tank, start, length);
+    s.dampLeft = leftFilters.damp;
+    s.liftLeft = leftFilters.lift;
+    s.glowLeft = leftFilters.glow;
+    s.dampRight = rightFilters.damp;
+    s.liftRight = rightFilters.lift;
+    s.glowRight = rightFilters.glow;
 
     const Position last = start + (Position) (length - 1);
     s.tankOutLeft = setup.leftHalf.secondDelay.read (last - setup.tankOutLeftDelay);

@@ -67,7 +67,7 @@ public:
     // process() works through a block in runs of at most this many samples,
     // one stage at a time over the whole run. Every line has this much room
     // beyond its longest delay, so a run never overwrites what it still reads.
-    static constexpr int maxRun = 64;
+    static constexpr int maxRun = 128;
 
 private:
     static constexpr double referenceRate = 29761.0;
@@ -94,6 +94,7 @@ private:
 
     static int workingLength (double referenceLength, double rate, float sizeFactor) noexcept;
     BlockSetup makeBlockSetup() noexcept;
+    int runLengthFor (const BlockSetup& setup) const noexcept;
     void processRun (const BlockSetup& setup, LoopState& s, float* left, float* right, int length) noexcept;
     void runInputFilter (LoopState& s, Run& run, int length) const noexcept;
     void runOutput (LoopState& s, Run& run, float* left, float* right, int length) const noexcept;
