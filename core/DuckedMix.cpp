@@ -19,12 +19,14 @@ void DuckedMix::prepare (double sampleRate)
 void DuckedMix::computeShares (const float* dryLeft, const float* dryRight, float* dryShare, float* wetShare,
                                int numSamples) noexcept
 {
+    const float attack = outputAttack, release = outputRelease;
     float envelope = outputEnvelope;
-    for (int i = 0; i < numSamples; ++i)
+
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
     {
         const auto v = mixSmoothed.getNextValue();
         const auto level = juce::jmax (std::abs (dryLeft[i]), std::abs (dryRight[i]));
-        envelope += (level - envelope) * (level <= envelope ? outputRelease : outputAttack);
+        envelope += (level - envelope) * (level <= envelope ? release : attack);
         dryShare[i] = 1.0f - v;
         wetShare[i] = v * ((1.0f - duckingDepth * envelope) * duckingMakeUp);
     }

@@ -675,16 +675,20 @@ struct DattorroPlate::Run
 // leaves the diffusion input and the tank gain of every sample.
 void DattorroPlate::runInputFilter (LoopState& s, Run& run, int length) const noexcept
 {
+    // Settings in locals, so the loop's stores cannot make the compiler
+    // reload them.
+    const float inputBandwidth = bandwidth, attack = envelopeAttack, release = envelopeRelease;
     float bandwidthLeft = s.bandwidthLeft, bandwidthRight = s.bandwidthRight, envelope = s.inputEnvelope;
+
     for (size_t i = 0; i < (size_t) length; ++i)
     {
-        bandwidthLeft += bandwidth * (run.preDelayedLeft[i] - bandwidthLeft);
-        bandwidthRight += bandwidth * (run.preDelayedRight[i] - bandwidthRight);
+        bandwidthLeft += inputBandwidth * (run.preDelayedLeft[i] - bandwidthLeft);
+        bandwidthRight += inputBandwidth * (run.preDelayedRight[i] - bandwidthRight);
         const float x = 0.5f * (bandwidthLeft + bandwidthRight);
 
         // Loud input shortens the tail a little.
         const float level = std::abs (x);
-        envelope += (level - envelope) * (level <= envelope ? envelopeRelease : envelopeAttack);
+        envelope += (level - envelope) * (level <= envelope ? release : attack);
         run.tankGain[i] = run.decay[i] * (1.0f - 0.12f * envelope);
         run.diffused[i] = x;
     }
