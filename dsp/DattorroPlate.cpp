@@ -186,22 +186,6 @@ inline float loopFilter (float s, float damping, float tankGain, LoopFilterState
     return v - settings.glowAmount * (v - state.glow);
 }
 
-// The filters inside the loop, the truly serial part of the tank: both halves
-// in one loop, so that their two chains of dependent operations overlap.
-inline void loopFilterRun (float* left, float* right, const float* damping, const float* tankGain,
-                           LoopFilterState& leftState, LoopFilterState& rightState,
-                           const LoopFilterSettings& settings, int length) noexcept
-{
-    auto l = leftState, r = rightState;
-    for (size_t i = 0; i < (size_t) length; ++i)
-    {
-        left[i] = loopFilter (left[i], damping[i], tankGain[i], l, settings);
-        right[i] = loopFilter (right[i], damping[i], tankGain[i], r, settings);
-    }
-    leftState = l;
-    rightState = r;
-}
-
 // The per-sample values of a smoothed parameter over a run.
 inline void fillNext (juce::SmoothedValue<float>& smoothed, float* out, int length) noexcept
 {
@@ -222,20 +206,11 @@ inline void advancePhase (float& phase, float increment) noexcept
         phase -= twoPi;
 }
 
-// The phases a run visits, advanced before each sample as the oscillator
-// does, then their sines scaled to samples of delay.
-inline void modulationRun (float& phase, float increment, float depth, float* out, int length) noexcept
+// Samples of delay the oscillators add, from the phases a run visits.
+inline void modulationFromPhases (const float* phases, float depth, float* out, int length) noexcept
 {
-    float p = phase;
-    for (int i = 0; i < length; ++i)
-    {
-        advancePhase (p, increment);
-        out[i] = p;
-    }
-    phase = p;
-
-    for (int i = 0; i < length; ++i)
-        out[i] = modulationSine (out[i]) * depth;
+    for (size_t i = 0; i < (size_t) length; ++i)
+        out[i] = modulationSine (phases[i]) * depth;
 }
 
 enum TankDelayIndex { delay1, delay2, delay3, delay4 };
@@ -361,7 +336,6 @@ struct TankRun
 {
     const float* diffused;
     const float* tankGain;
-    const float* damping;
     const float* modulationLeft;
     const float* modulationRight;
     float* left;    // the left half's signal
@@ -395,11 +369,9 @@ inline void tankInputs (const TankHalf& leftHalf, const TankHalf& rightHalf, con
     crossInput (leftHalf.secondDelay, cross.leftOutputDelay, cross.previousLeftOutput, run.right);
 }
 
-// The figure of eight over a run, stage by stage for both halves: modulated
-// allpass, delay, damping, lift, glow, allpass, delay.
-inline void runTank (const TankHalf& leftHalf, const TankHalf& rightHalf, const CrossFeed& cross,
-                     LoopFilterState& leftFilters, LoopFilterState& rightFilters,
-                     const LoopFilterSettings& loop, const TankRun& run, Position start, int length) noexcept
+// Each half's input through its modulated allpass into its first delay.
+inline void tankToFirstDelays (const TankHalf& leftHalf, const TankHalf& rightHalf, const CrossFeed& cross,
+                               const TankRun& run, Position start, int length) noexcept
 {
     tankInputs (leftHalf, rightHalf, cross, run, start, length);
 
@@ -408,15 +380,16 @@ inline void runTank (const TankHalf& leftHalf, const TankHalf& rightHalf, const 
     modulatedAllpassRun (rightHalf.modulatedLine, start, rightHalf.modulationBase, run.modulationRight,
                          run.cubic, run.scratch, run.right, length);
 
-    for (const auto& [half, signal] : { std::pair { &leftHalf, run.left }, std::pair { &rightHalf, run.right } })
-    {
-        writeStretch (half->firstDelay, start, signal, length);
-        readStretch (half->firstDelay, start - half->firstDelayRead, signal, length);
-    }
+    writeStretch (leftHalf.firstDelay, start, run.left, length);
+    writeStretch (rightHalf.firstDelay, start, run.right, length);
+}
 
-    loopFilterRun (run.left, run.right, run.damping, run.tankGain, leftFilters, rightFilters, loop, length);
-
-    for (const auto& [half, signal] : { std::pair { &leftHalf, run.left }, std::pair { &rightHalf, run.right } })
+// The loop-filtered signals of both halves through their second allpass into
+// their second delay.
+inline void loopToSecondDelays (const TankHalf& leftHalf, const TankHalf& rightHalf, float* leftLoop,
+                                float* rightLoop, Position start, int length) noexcept
+{
+    for (const auto& [half, signal] : { std::pair { &leftHalf, leftLoop }, std::pair { &rightHalf, rightLoop } })
     {
         allpassStretch (half->allpassLine, start, half->allpassDelay, 0.625f, signal, length);
         writeStretch (half->secondDelay, start, signal, length);
@@ -469,7 +442,16 @@ int DattorroPlate::runLengthFor (const BlockSetup& setup) const noexcept
     // goes below -1 and rounding keeps the order.
     const auto modulatedReach = [this] (float baseDelay) { return (int) (baseDelay - excursion) - 1; };
 
-    const int limit = std::min ({ maxRun, crossReach, modulatedReach (setup.leftHalf.modulationBase),
+    // The output taps and the reads of the first delays come before the run
+    // writes the tank.
+    Position shortestRead = std::min (setup.leftHalf.firstDelayRead, setup.rightHalf.firstDelayRead);
+    for (const auto* delays : { setup.leftMain.data(), setup.rightMain.data() })
+        shortestRead = std::min (shortestRead, *std::min_element (delays, delays + mainTapCount));
+    for (const auto* delays : { setup.leftExtra.data(), setup.rightExtra.data() })
+        shortestRead = std::min (shortestRead, *std::min_element (delays, delays + extraTapCount));
+
+    const int limit = std::min ({ maxRun, crossReach, (int) shortestRead,
+                                  modulatedReach (setup.leftHalf.modulationBase),
                                   modulatedReach (setup.rightHalf.modulationBase) });
     return std::max (1, limit);
 }
@@ -662,26 +644,36 @@ struct DattorroPlate::Run
 {
     using Signal = std::array<float, maxRun>;
 
+    Signal phase1, phase2, phase3;
     Signal modulationLeft, modulationRight, modulationSpare;
     Signal decay, damping;
     Signal preDelayedLeft, preDelayedRight;
     Signal diffused, tankGain;
-    Signal leftTank, rightTank, feedback;
+    Signal leftTank, rightTank, leftLoop, rightLoop, feedback;
     Signal leftMain, leftExtra, rightMain, rightExtra;
     CubicReads cubic;
 };
 
-// Pre-delayed input through the colour low-pass into the level follower;
-// leaves the diffusion input and the tank gain of every sample.
-void DattorroPlate::runInputFilter (LoopState& s, Run& run, int length) const noexcept
+// The recursions at the head of the plate, sample by sample: the three
+// oscillators' phases, the colour low-pass and the level follower. Leaves the
+// phases, the diffusion input and the tank gain of every sample.
+void DattorroPlate::runInputRecursions (const BlockSetup& setup, LoopState& s, Run& run, int length) const noexcept
 {
     // Settings in locals, so the loop's stores cannot make the compiler
     // reload them.
     const float inputBandwidth = bandwidth, attack = envelopeAttack, release = envelopeRelease;
     float bandwidthLeft = s.bandwidthLeft, bandwidthRight = s.bandwidthRight, envelope = s.inputEnvelope;
+    float phase1 = s.lfoPhase1, phase2 = s.lfoPhase2, phase3 = s.lfoPhase3;
 
     for (size_t i = 0; i < (size_t) length; ++i)
     {
+        advancePhase (phase1, setup.phaseIncrement1);
+        advancePhase (phase2, setup.phaseIncrement2);
+        advancePhase (phase3, setup.phaseIncrement3);
+        run.phase1[i] = phase1;
+        run.phase2[i] = phase2;
+        run.phase3[i] = phase3;
+
         bandwidthLeft += inputBandwidth * (run.preDelayedLeft[i] - bandwidthLeft);
         bandwidthRight += inputBandwidth * (run.preDelayedRight[i] - bandwidthRight);
         const float x = 0.5f * (bandwidthLeft + bandwidthRight);
@@ -692,16 +684,18 @@ void DattorroPlate::runInputFilter (LoopState& s, Run& run, int length) const no
         run.tankGain[i] = run.decay[i] * (1.0f - 0.12f * envelope);
         run.diffused[i] = x;
     }
+    s.lfoPhase1 = phase1;
+    s.lfoPhase2 = phase2;
+    s.lfoPhase3 = phase3;
     s.bandwidthLeft = bandwidthLeft;
     s.bandwidthRight = bandwidthRight;
     s.inputEnvelope = envelope;
 }
 
-// Taps to outputs: level, the right side's tilt, DC blocker and width.
-void DattorroPlate::runOutput (LoopState& s, Run& run, float* left, float* right, int length) const noexcept
+// Tap sums to the output levels; the right side follows the tank gain a
+// little so the image moves with the decay.
+void DattorroPlate::levelTaps (Run& run, int length) noexcept
 {
-    // The right side follows the tank gain a little so the image moves with
-    // the decay.
     for (size_t i = 0; i < (size_t) length; ++i)
     {
         const float tankGain = run.tankGain[i];
@@ -709,14 +703,28 @@ void DattorroPlate::runOutput (LoopState& s, Run& run, float* left, float* right
         run.leftMain[i] = 0.81f * (run.leftMain[i] + 0.5f * run.leftExtra[i]);
         run.rightMain[i] = 0.81f * (run.rightMain[i] + 0.5f * run.rightExtra[i]) * rightTilt;
     }
+}
 
+// The remaining recursions, sample by sample and side by side so their chains
+// of dependent operations overlap: damping, lift and glow in both tank halves,
+// and the output's DC blocker, followed by the width.
+void DattorroPlate::runLoopAndOutputRecursions (LoopState& s, Run& run, float* left, float* right, int length) const noexcept
+{
+    const LoopFilterSettings loop { liftCoefficient, liftAmount, glowCoefficient, glowAmount };
+    const float dc = dcCoefficient, stereoWidth = width;
+    LoopFilterState leftFilters { s.dampLeft, s.liftLeft, s.glowLeft };
+    LoopFilterState rightFilters { s.dampRight, s.liftRight, s.glowRight };
     float dcOutLeft = s.dcOutLeft, dcOutRight = s.dcOutRight, dcInLeft = s.dcInLeft, dcInRight = s.dcInRight;
+
     for (size_t i = 0; i < (size_t) length; ++i)
     {
+        run.leftLoop[i] = loopFilter (run.leftLoop[i], run.damping[i], run.tankGain[i], leftFilters, loop);
+        run.rightLoop[i] = loopFilter (run.rightLoop[i], run.damping[i], run.tankGain[i], rightFilters, loop);
+
         const float xL = run.leftMain[i];
         const float xR = run.rightMain[i];
-        const float yL = dcCoefficient * dcOutLeft + xL - dcInLeft;
-        const float yR = dcCoefficient * dcOutRight + xR - dcInRight;
+        const float yL = dc * dcOutLeft + xL - dcInLeft;
+        const float yR = dc * dcOutRight + xR - dcInRight;
         dcOutLeft = yL;
         dcOutRight = yR;
         dcInLeft = xL;
@@ -724,10 +732,17 @@ void DattorroPlate::runOutput (LoopState& s, Run& run, float* left, float* right
 
         // left and right may be one channel: it ends with mid - side.
         const float mid = 0.5f * (yL + yR);
-        const float side = 0.5f * (yL - yR) * width;
+        const float side = 0.5f * (yL - yR) * stereoWidth;
         left[i] = mid + side;
         right[i] = mid - side;
     }
+
+    s.dampLeft = leftFilters.damp;
+    s.liftLeft = leftFilters.lift;
+    s.glowLeft = leftFilters.glow;
+    s.dampRight = rightFilters.damp;
+    s.liftRight = rightFilters.lift;
+    s.glowRight = rightFilters.glow;
     s.dcOutLeft = dcOutLeft;
     s.dcOutRight = dcOutRight;
     s.dcInLeft = dcInLeft;
@@ -754,17 +769,15 @@ void DattorroPlate::process (float* left, float* right, int numSamples) noexcept
 
 // One run, stage by stage. Every stage does per sample exactly what the
 // sample-by-sample loop does, in the same order, so the output is the same.
+// The run is short enough (runLengthFor) that everything read from the tank's
+// lines in the first part was written before the run: the output taps, the
+// first delays feeding the loop filters, the cross-coupling and the modulated
+// allpasses all reach back further than the run is long. So the recursions can
+// run first, and the tank's lines are written at the end.
 void DattorroPlate::processRun (const BlockSetup& setup, LoopState& s, float* left, float* right, int length) noexcept
 {
     Run run;
     const Position start = s.writePosition;
-
-    // Modulation and the smoothed parameters.
-    modulationRun (s.lfoPhase1, setup.phaseIncrement1, excursion, run.modulationLeft.data(), length);
-    modulationRun (s.lfoPhase2, setup.phaseIncrement2, excursion, run.modulationRight.data(), length);
-    modulationRun (s.lfoPhase3, setup.phaseIncrement3, excursion, run.modulationSpare.data(), length);
-    for (int i = 0; i < length; ++i)
-        run.modulationRight[(size_t) i] = 0.5f * (run.modulationRight[(size_t) i] + run.modulationSpare[(size_t) i]);
 
     fillNext (decaySmoothed, run.decay.data(), length);
     fillNext (dampingSmoothed, run.damping.data(), length);
@@ -776,37 +789,40 @@ void DattorroPlate::processRun (const BlockSetup& setup, LoopState& s, float* le
     readStretch (setup.preDelayLeft, start - setup.preDelay, run.preDelayedLeft.data(), length);
     readStretch (setup.preDelayRight, start - setup.preDelay, run.preDelayedRight.data(), length);
 
-    runInputFilter (s, run, length);
+    // What the run reads from the tank.
+    sumSide<leftMainTaps, leftExtraTaps> (setup.leftMain, setup.leftExtra, setup.tankDelays, start,
+                                          run.leftMain.data(), run.leftExtra.data(), length);
+    sumSide<rightMainTaps, rightExtraTaps> (setup.rightMain, setup.rightExtra, setup.tankDelays, start,
+                                            run.rightMain.data(), run.rightExtra.data(), length);
+    readStretch (setup.leftHalf.firstDelay, start - setup.leftHalf.firstDelayRead, run.leftLoop.data(), length);
+    readStretch (setup.rightHalf.firstDelay, start - setup.rightHalf.firstDelayRead, run.rightLoop.data(), length);
+
+    // The recursions, and with them the output.
+    runInputRecursions (setup, s, run, length);
+    levelTaps (run, length);
+    runLoopAndOutputRecursions (s, run, left, right, length);
+
+    // The writes into the tank.
+    modulationFromPhases (run.phase1.data(), excursion, run.modulationLeft.data(), length);
+    modulationFromPhases (run.phase2.data(), excursion, run.modulationRight.data(), length);
+    modulationFromPhases (run.phase3.data(), excursion, run.modulationSpare.data(), length);
+    for (size_t i = 0; i < (size_t) length; ++i)
+        run.modulationRight[i] = 0.5f * (run.modulationRight[i] + run.modulationSpare[i]);
 
     for (size_t d = 0; d < numInputDiffusers; ++d)
         allpassStretch (setup.diffusers[d], start, setup.diffuserDelays[d], diffuserCoefficients[d],
                         run.diffused.data(), length);
 
-    const LoopFilterSettings loop { liftCoefficient, liftAmount, glowCoefficient, glowAmount };
-    const TankRun tank { run.diffused.data(), run.tankGain.data(), run.damping.data(),
-                         run.modulationLeft.data(), run.modulationRight.data(),
-                         run.leftTank.data(), run.rightTank.data(), run.feedback.data(), run.cubic };
-    LoopFilterState leftFilters { s.dampLeft, s.liftLeft, s.glowLeft };
-    LoopFilterState rightFilters { s.dampRight, s.liftRight, s.glowRight };
-    runTank (setup.leftHalf, setup.rightHalf,
-             { setup.tankOutLeftDelay, setup.tankOutRightDelay, s.tankOutLeft, s.tankOutRight },
-             leftFilters, rightFilters, loop, tank, start, length);
-    s.dampLeft = leftFilters.damp;
-    s.liftLeft = leftFilters.lift;
-    s.glowLeft = leftFilters.glow;
-    s.dampRight = rightFilters.damp;
-    s.liftRight = rightFilters.lift;
-    s.glowRight = rightFilters.glow;
+    const TankRun tank { run.diffused.data(), run.tankGain.data(), run.modulationLeft.data(),
+                         run.modulationRight.data(), run.leftTank.data(), run.rightTank.data(),
+                         run.feedback.data(), run.cubic };
+    tankToFirstDelays (setup.leftHalf, setup.rightHalf,
+                       { setup.tankOutLeftDelay, setup.tankOutRightDelay, s.tankOutLeft, s.tankOutRight },
+                       tank, start, length);
+    loopToSecondDelays (setup.leftHalf, setup.rightHalf, run.leftLoop.data(), run.rightLoop.data(), start, length);
 
     const Position last = start + (Position) (length - 1);
     s.tankOutLeft = setup.leftHalf.secondDelay.read (last - setup.tankOutLeftDelay);
     s.tankOutRight = setup.rightHalf.secondDelay.read (last - setup.tankOutRightDelay);
-
-    sumSide<leftMainTaps, leftExtraTaps> (setup.leftMain, setup.leftExtra, setup.tankDelays, start,
-                                          run.leftMain.data(), run.leftExtra.data(), length);
-    sumSide<rightMainTaps, rightExtraTaps> (setup.rightMain, setup.rightExtra, setup.tankDelays, start,
-                                            run.rightMain.data(), run.rightExtra.data(), length);
-
-    runOutput (s, run, left, right, length);
     s.writePosition = start + (Position) length;
 }

@@ -96,8 +96,9 @@ private:
     BlockSetup makeBlockSetup() noexcept;
     int runLengthFor (const BlockSetup& setup) const noexcept;
     void processRun (const BlockSetup& setup, LoopState& s, float* left, float* right, int length) noexcept;
-    void runInputFilter (LoopState& s, Run& run, int length) const noexcept;
-    void runOutput (LoopState& s, Run& run, float* left, float* right, int length) const noexcept;
+    void runInputRecursions (const BlockSetup& setup, LoopState& s, Run& run, int length) const noexcept;
+    static void levelTaps (Run& run, int length) noexcept;
+    void runLoopAndOutputRecursions (LoopState& s, Run& run, float* left, float* right, int length) const noexcept;
     void allocateLines();
     bool isPrepared() const noexcept            { return preDelayLeft.isAllocated(); }
 

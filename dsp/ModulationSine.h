@@ -6,7 +6,7 @@
 // float one rounding step past 2π included, since the oscillators wrap only
 // once they exceed it).
 //
-// It is evaluated in double precision (within about 1e-15 of the true sine,
+// It is evaluated in double precision (within about 4e-16 of the true sine,
 // where a float rounding step is 6e-8), so the float it returns is the float
 // nearest to the sine: for every float phase in that range it equals
 // (float) std::sin ((double) phase), checked exhaustively. It is written without calls or data-dependent branches so that a loop over a
@@ -15,22 +15,17 @@ namespace modulation_sine
 {
 constexpr double pi = 3.141592653589793;
 
-// Odd Taylor series of sin up to x^19: on |x| <= π/2 the first omitted term is
-// below 3e-16.
+// sin x for |x| <= π/2 as x times a polynomial in x²: a Chebyshev fit of
+// sin(x) / x on that range, within 1.2e-16 of it. Estrin's scheme keeps the
+// chain of dependent operations short.
 inline double oddSeries (double x) noexcept
 {
-    const double x2 = x * x;
-    double sum = -1.0 / 121645100408832000.0;        // -1/19!
-    sum = sum * x2 + 1.0 / 355687428096000.0;        // 1/17!
-    sum = sum * x2 - 1.0 / 1307674368000.0;          // -1/15!
-    sum = sum * x2 + 1.0 / 6227020800.0;             // 1/13!
-    sum = sum * x2 - 1.0 / 39916800.0;               // -1/11!
-    sum = sum * x2 + 1.0 / 362880.0;                 // 1/9!
-    sum = sum * x2 - 1.0 / 5040.0;                   // -1/7!
-    sum = sum * x2 + 1.0 / 120.0;                    // 1/5!
-    sum = sum * x2 - 1.0 / 6.0;                      // -1/3!
-    sum = sum * x2 + 1.0;
-    return sum * x;
+    const double t = x * x, t2 = t * t, t4 = t2 * t2;
+    const double c01 = 0.9999999999999999 + t * -0.16666666666666072;
+    const double c23 = 0.008333333333282726 + t * -0.00019841269824853736;
+    const double c45 = 2.7557316608034622e-06 + t * -2.5051881879351066e-08;
+    const double c67 = 1.6048166167666442e-10 + t * -7.374360691567403e-13;
+    return x * ((c01 + t2 * c23) + t4 * (c45 + t2 * c67));
 }
 } // namespace modulation_sine
 
