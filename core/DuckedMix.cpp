@@ -1,7 +1,5 @@
 #include "core/DuckedMix.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 
 void DuckedMix::prepare (double sampleRate)
@@ -13,46 +11,9 @@ void DuckedMix::prepare (double sampleRate)
     outputEnvelope = 0.0f;
 }
 
-// The shares of one chunk: they depend on the ramp and on the dry envelope,
-// both sample-by-sample recursions, so they are worked out first, for all
-// channels at once.
-void DuckedMix::computeShares (const float* dryLeft, const float* dryRight, float* dryShare, float* wetShare,
-                               int numSamples) noexcept
+void DuckedMix::mixChannel (const float* dryShare, const float* wetShare, const float* dry, float* out,
+                            int numSamples) noexcept
 {
-    const float attack = outputAttack, release = outputRelease;
-    float envelope = outputEnvelope;
-
-    for (size_t i = 0; i < (size_t) numSamples; ++i)
-    {
-        const auto v = mixSmoothed.getNextValue();
-        const auto level = juce::jmax (std::abs (dryLeft[i]), std::abs (dryRight[i]));
-        envelope += (level - envelope) * (level <= envelope ? release : attack);
-        dryShare[i] = 1.0f - v;
-        wetShare[i] = v * ((1.0f - duckingDepth * envelope) * duckingMakeUp);
-    }
-    outputEnvelope = envelope;
-}
-
-void DuckedMix::process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
-                         int numChannels, int numSamples) noexcept
-{
-    if (numChannels < 1)
-        return;
-
-    std::array<float, chunkLength> dryShare, wetShare;
-
-    for (int start = 0; start < numSamples; start += chunkLength)
-    {
-        const int length = std::min (chunkLength, numSamples - start);
-        computeShares (dry.getReadPointer (0, start), dry.getReadPointer (numChannels >= 2 ? 1 : 0, start),
-                       dryShare.data(), wetShare.data(), length);
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const float* dryChannel = dry.getReadPointer (c, start);
-            float* out = wet.getWritePointer (c, start);
-            for (size_t i = 0; i < (size_t) length; ++i)
-                out[i] = (dryShare[i] * dryChannel[i] + wetShare[i] * out[i]) * outputGain;
-        }
-    }
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = (dryShare[i] * dry[i] + wetShare[i] * out[i]) * outputGain;
 }

@@ -116,10 +116,9 @@ void LumivelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const auto wetShare = load (values.dryWet) / 100.0f;
     applyPlateParameters();
     runPlate (buffer, numChannels, numSamples);
-    runOutputEQ (buffer);
-
+    updateOutputEQ();
     mix.setMix (wetShare);
-    mix.process (buffer, dryBuffer, numChannels, numSamples);
+    equaliseAndMix (buffer, numChannels, numSamples);
 }
 
 void LumivelleProcessor::fillEmptySecondChannel (juce::AudioBuffer<float>& buffer) const noexcept
@@ -177,11 +176,27 @@ void LumivelleProcessor::runPlate (juce::AudioBuffer<float>& buffer, int numChan
     buffer.applyGain (wetGain);
 }
 
-void LumivelleProcessor::runOutputEQ (juce::AudioBuffer<float>& buffer) noexcept
+void LumivelleProcessor::updateOutputEQ() noexcept
 {
     outputEQ.update (load (values.highPass), load (values.lowMidFreq), load (values.lowMidGain),
                      load (values.lowMidQ), load (values.lowPass));
+}
+
+void LumivelleProcessor::equaliseAndMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    // Stereo: the equaliser runs frame by frame inside the mix's loop, where
+    // its filter chain and the mix's envelope overlap. The result is that of
+    // equalising the whole block first, then mixing.
+    if (numChannels >= 2 && outputEQ.isPrepared())
+    {
+        OutputEQ::StereoFrames equaliser (outputEQ);
+        mix.process (buffer, dryBuffer, numChannels, numSamples,
+                     [&equaliser] (float& left, float& right) noexcept { equaliser.process (left, right); });
+        return;
+    }
+
     outputEQ.process (buffer);
+    mix.process (buffer, dryBuffer, numChannels, numSamples);
 }
 
 juce::AudioProcessorEditor* LumivelleProcessor::createEditor()

@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define LUMIVELLE_EQ_SSE 1
-#endif
-
 namespace
 {
 // 1 / 0.707: both pass filters use Q = 0.707.
@@ -177,52 +172,39 @@ void OutputEQ::filter (const Cascade& cascade, std::array<ChannelFilters*, numCh
 }
 
 #if LUMIVELLE_EQ_SSE
-// Both channels in one vector, left in lane 0 and right in lane 1: the same
-// single-precision operations in the same order as the scalar cascade, so the
-// same results, for half the instructions.
-void OutputEQ::filterStereo (const Cascade& cascade, float* leftChannel, float* rightChannel, int numSamples) noexcept
+OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept
+    : eq (owner)
 {
-    struct PackedSection
-    {
-        __m128 b0, b1, b2, a1, a2, s1, s2;
-    };
-    std::array<PackedSection, 4> sections;
+    const auto cascade = eq.currentCascade();
     for (size_t k = 0; k < sections.size(); ++k)
     {
         const auto& q = cascade[k];
-        const auto& l = left.sections[k];
-        const auto& r = right.sections[k];
+        const auto& l = eq.left.sections[k];
+        const auto& r = eq.right.sections[k];
         sections[k] = { _mm_set1_ps (q.b0), _mm_set1_ps (q.b1), _mm_set1_ps (q.b2), _mm_set1_ps (q.a1),
                         _mm_set1_ps (q.a2), _mm_setr_ps (l.s1, r.s1, 0.0f, 0.0f), _mm_setr_ps (l.s2, r.s2, 0.0f, 0.0f) };
     }
+}
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        __m128 x = _mm_unpacklo_ps (_mm_load_ss (leftChannel + i), _mm_load_ss (rightChannel + i));
-        for (auto& q : sections)
-        {
-            const __m128 y = _mm_add_ps (_mm_mul_ps (q.b0, x), q.s1);
-            q.s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (q.b1, x), _mm_mul_ps (q.a1, y)), q.s2);
-            q.s2 = _mm_sub_ps (_mm_mul_ps (q.b2, x), _mm_mul_ps (q.a2, y));
-            x = y;
-        }
-        _mm_store_ss (leftChannel + i, x);
-        _mm_store_ss (rightChannel + i, _mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 1, 1)));
-    }
-
+OutputEQ::StereoFrames::~StereoFrames()
+{
     for (size_t k = 0; k < sections.size(); ++k)
     {
         alignas (16) float s1[4], s2[4];
         _mm_store_ps (s1, sections[k].s1);
         _mm_store_ps (s2, sections[k].s2);
-        left.sections[k] = { s1[0], s2[0] };
-        right.sections[k] = { s1[1], s2[1] };
+        eq.left.sections[k] = { s1[0], s2[0] };
+        eq.right.sections[k] = { s1[1], s2[1] };
     }
 }
 #else
-void OutputEQ::filterStereo (const Cascade& cascade, float* leftChannel, float* rightChannel, int numSamples) noexcept
+// Without vectors each frame goes through the scalar cascade, states in place.
+OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept : eq (owner) {}
+OutputEQ::StereoFrames::~StereoFrames() = default;
+
+void OutputEQ::StereoFrames::process (float& leftSample, float& rightSample) noexcept
 {
-    filter<2> (cascade, { &left, &right }, { leftChannel, rightChannel }, numSamples);
+    filter<2> (eq.currentCascade(), { &eq.left, &eq.right }, { &leftSample, &rightSample }, 1);
 }
 #endif
 
@@ -234,7 +216,13 @@ void OutputEQ::process (juce::AudioBuffer<float>& buffer) noexcept
 
     const auto cascade = currentCascade();
     if (buffer.getNumChannels() >= 2)
-        filterStereo (cascade, buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    {
+        StereoFrames frames (*this);
+        auto* leftChannel = buffer.getWritePointer (0);
+        auto* rightChannel = buffer.getWritePointer (1);
+        for (int i = 0; i < numSamples; ++i)
+            frames.process (leftChannel[i], rightChannel[i]);
+    }
     else if (buffer.getNumChannels() == 1)
         filter<1> (cascade, { &left }, { buffer.getWritePointer (0) }, numSamples);
 }

@@ -5,6 +5,13 @@
 
 #include <array>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define LUMIVELLE_EQ_SSE 1
+#else
+ #define LUMIVELLE_EQ_SSE 0
+#endif
+
 // Equaliser on the wet signal: high-pass, low-mid bell, high-mid bell and
 // low-pass, second order each, on the first two channels.
 //
@@ -39,6 +46,35 @@ public:
         std::array<SectionState, 4> sections;
     };
 
+    // One block's stereo cascade, one frame at a time, for a caller that
+    // weaves the equaliser into its own per-sample loop (so that independent
+    // chains of work overlap). Coefficients and states are held in registers
+    // from construction and the states are written back on destruction;
+    // update() and prepare() must not run in between. The equaliser must be
+    // prepared. The arithmetic is that of process().
+    class StereoFrames
+    {
+    public:
+        explicit StereoFrames (OutputEQ& owner) noexcept;
+        ~StereoFrames();
+        StereoFrames (const StereoFrames&) = delete;
+        StereoFrames& operator= (const StereoFrames&) = delete;
+
+        void process (float& leftSample, float& rightSample) noexcept;
+
+    private:
+        OutputEQ& eq;
+#if LUMIVELLE_EQ_SSE
+        // Left in lane 0, right in lane 1: the same single-precision operations
+        // in the same order as the scalar cascade, for half the instructions.
+        struct PackedSection
+        {
+            __m128 b0, b1, b2, a1, a2, s1, s2;
+        };
+        std::array<PackedSection, 4> sections;
+#endif
+    };
+
     OutputEQ();
 
     // Rederives all four designs for the rate from the last stored settings and
@@ -53,6 +89,8 @@ public:
     // Filters channel 0 through `left` and channel 1 through `right` in place;
     // further channels are left alone.
     void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    bool isPrepared() const noexcept            { return prepared; }
 
     // The filter designs, shared with anything that draws the curve.
     static Design designHighPass (float frequency, double sampleRate) noexcept;
@@ -76,7 +114,6 @@ private:
     template <size_t numChannels>
     static void filter (const Cascade& cascade, std::array<ChannelFilters*, numChannels> filters,
                         std::array<float*, numChannels> channels, int numSamples) noexcept;
-    void filterStereo (const Cascade& cascade, float* leftChannel, float* rightChannel, int numSamples) noexcept;
     void updateHighMid (float frequency, float gainDb, float q) noexcept;
 
     double sampleRate = 44100.0;
@@ -99,3 +136,19 @@ private:
     float highMidQ = fixedHighMidQ;
     float lowPassFreq = 20000.0f;
 };
+
+#if LUMIVELLE_EQ_SSE
+inline void OutputEQ::StereoFrames::process (float& leftSample, float& rightSample) noexcept
+{
+    __m128 x = _mm_unpacklo_ps (_mm_load_ss (&leftSample), _mm_load_ss (&rightSample));
+    for (auto& q : sections)
+    {
+        const __m128 y = _mm_add_ps (_mm_mul_ps (q.b0, x), q.s1);
+        q.s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (q.b1, x), _mm_mul_ps (q.a1, y)), q.s2);
+        q.s2 = _mm_sub_ps (_mm_mul_ps (q.b2, x), _mm_mul_ps (q.a2, y));
+        x = y;
+    }
+    _mm_store_ss (&leftSample, x);
+    _mm_store_ss (&rightSample, _mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+#endif
