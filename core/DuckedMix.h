@@ -67,11 +67,15 @@ void DuckedMix::computeShares (const float* dryLeft, const float* dryRight, floa
     const float attack = outputAttack, release = outputRelease;
     float envelope = outputEnvelope;
 
+    // Outside a ramp every next value is the target: no need to step it.
+    const bool ramping = mixSmoothed.isSmoothing();
+    const float steadyMix = mixSmoothed.getTargetValue();
+
     for (size_t i = 0; i < (size_t) numSamples; ++i)
     {
         finishWetFrame (wetLeft[i], wetRight[i]);
 
-        const auto v = mixSmoothed.getNextValue();
+        const auto v = ramping ? mixSmoothed.getNextValue() : steadyMix;
         const auto level = juce::jmax (std::abs (dryLeft[i]), std::abs (dryRight[i]));
         envelope += (level - envelope) * (level <= envelope ? release : attack);
         dryShare[i] = 1.0f - v;

@@ -21,12 +21,6 @@ OutputEQ::Coefficients::Ptr makeUnitySection()
 }
 } // namespace
 
-// One section's normalised coefficients, as the shared set holds them.
-struct OutputEQ::Biquad
-{
-    float b0, b1, b2, a1, a2;
-};
-
 OutputEQ::OutputEQ()
     : highPassCoefficients (makeUnitySection()),
       lowMidCoefficients (makeUnitySection()),
@@ -128,16 +122,6 @@ void OutputEQ::updateHighMid (float frequency, float gainDb, float q) noexcept
     }
 }
 
-OutputEQ::Cascade OutputEQ::currentCascade() const noexcept
-{
-    const auto sectionOf = [] (const Coefficients& set)
-    {
-        const float* c = set.getRawCoefficients();
-        return Biquad { c[0], c[1], c[2], c[3], c[4] };
-    };
-    return { sectionOf (*highPassCoefficients), sectionOf (*lowMidCoefficients),
-             sectionOf (*highMidCoefficients), sectionOf (*lowPassCoefficients) };
-}
 
 // The cascade over a block, channels side by side so their independent
 // recursions overlap. Coefficients and states stay in registers.
@@ -171,33 +155,7 @@ void OutputEQ::filter (const Cascade& cascade, std::array<ChannelFilters*, numCh
         filters[c]->sections = states[c];
 }
 
-#if LUMIVELLE_EQ_SSE
-OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept
-    : eq (owner)
-{
-    const auto cascade = eq.currentCascade();
-    for (size_t k = 0; k < sections.size(); ++k)
-    {
-        const auto& q = cascade[k];
-        const auto& l = eq.left.sections[k];
-        const auto& r = eq.right.sections[k];
-        sections[k] = { _mm_set1_ps (q.b0), _mm_set1_ps (q.b1), _mm_set1_ps (q.b2), _mm_set1_ps (q.a1),
-                        _mm_set1_ps (q.a2), _mm_setr_ps (l.s1, r.s1, 0.0f, 0.0f), _mm_setr_ps (l.s2, r.s2, 0.0f, 0.0f) };
-    }
-}
-
-OutputEQ::StereoFrames::~StereoFrames()
-{
-    for (size_t k = 0; k < sections.size(); ++k)
-    {
-        alignas (16) float s1[4], s2[4];
-        _mm_store_ps (s1, sections[k].s1);
-        _mm_store_ps (s2, sections[k].s2);
-        eq.left.sections[k] = { s1[0], s2[0] };
-        eq.right.sections[k] = { s1[1], s2[1] };
-    }
-}
-#else
+#if ! LUMIVELLE_EQ_SSE
 // Without vectors each frame goes through the scalar cascade, states in place.
 OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept : eq (owner) {}
 OutputEQ::StereoFrames::~StereoFrames() = default;

@@ -106,7 +106,11 @@ public:
     static constexpr float fixedHighMidQ = 1.0f;
 
 private:
-    struct Biquad;
+    // One section's normalised coefficients, as the shared set holds them.
+    struct Biquad
+    {
+        float b0, b1, b2, a1, a2;
+    };
     using Cascade = std::array<Biquad, 4>;
 
     static void writeDesign (Coefficients& target, const Design& design) noexcept;
@@ -137,7 +141,45 @@ private:
     float lowPassFreq = 20000.0f;
 };
 
+inline OutputEQ::Cascade OutputEQ::currentCascade() const noexcept
+{
+    const auto sectionOf = [] (const Coefficients& set)
+    {
+        const float* c = set.getRawCoefficients();
+        return Biquad { c[0], c[1], c[2], c[3], c[4] };
+    };
+    return { sectionOf (*highPassCoefficients), sectionOf (*lowMidCoefficients),
+             sectionOf (*highMidCoefficients), sectionOf (*lowPassCoefficients) };
+}
+
 #if LUMIVELLE_EQ_SSE
+// Inline, like process(), so that once a caller's loop is inlined the
+// sections can live in registers rather than in memory.
+inline OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept
+    : eq (owner)
+{
+    const auto cascade = eq.currentCascade();
+    for (size_t k = 0; k < sections.size(); ++k)
+    {
+        const auto& q = cascade[k];
+        const auto& l = eq.left.sections[k];
+        const auto& r = eq.right.sections[k];
+        sections[k] = { _mm_set1_ps (q.b0), _mm_set1_ps (q.b1), _mm_set1_ps (q.b2), _mm_set1_ps (q.a1),
+                        _mm_set1_ps (q.a2), _mm_setr_ps (l.s1, r.s1, 0.0f, 0.0f), _mm_setr_ps (l.s2, r.s2, 0.0f, 0.0f) };
+    }
+}
+
+inline OutputEQ::StereoFrames::~StereoFrames()
+{
+    for (size_t k = 0; k < sections.size(); ++k)
+    {
+        alignas (16) float s1[4], s2[4];
+        _mm_store_ps (s1, sections[k].s1);
+        _mm_store_ps (s2, sections[k].s2);
+        eq.left.sections[k] = { s1[0], s2[0] };
+        eq.right.sections[k] = { s1[1], s2[1] };
+    }
+}
 inline void OutputEQ::StereoFrames::process (float& leftSample, float& rightSample) noexcept
 {
     __m128 x = _mm_unpacklo_ps (_mm_load_ss (&leftSample), _mm_load_ss (&rightSample));
