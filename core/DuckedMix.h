@@ -64,7 +64,10 @@ template <typename WetStage>
 void DuckedMix::computeShares (const float* dryLeft, const float* dryRight, float* wetLeft, float* wetRight,
                                float* dryShare, float* wetShare, int numSamples, WetStage& finishWetFrame) noexcept
 {
-    const float attack = outputAttack, release = outputRelease;
+    // The follower's coefficient is picked by indexing rather than by a
+    // branch: whether the raw dry level rises above the envelope is close to
+    // a coin toss for noisy material.
+    const float followerCoefficients[2] = { outputAttack, outputRelease };
     float envelope = outputEnvelope;
 
     // Outside a ramp every next value is the target: no need to step it.
@@ -77,7 +80,7 @@ void DuckedMix::computeShares (const float* dryLeft, const float* dryRight, floa
 
         const auto v = ramping ? mixSmoothed.getNextValue() : steadyMix;
         const auto level = juce::jmax (std::abs (dryLeft[i]), std::abs (dryRight[i]));
-        envelope += (level - envelope) * (level <= envelope ? release : attack);
+        envelope += (level - envelope) * followerCoefficients[level <= envelope ? 1 : 0];
         dryShare[i] = 1.0f - v;
         wetShare[i] = v * ((1.0f - duckingDepth * envelope) * duckingMakeUp);
     }
