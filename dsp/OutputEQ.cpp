@@ -21,34 +21,13 @@ OutputEQ::Coefficients::Ptr makeUnitySection()
 }
 } // namespace
 
-void OutputEQ::ChannelFilters::setCoefficients (const OutputEQ& owner)
-{
-    highPass.coefficients = owner.highPassCoefficients;
-    lowMid.coefficients = owner.lowMidCoefficients;
-    highMid.coefficients = owner.highMidCoefficients;
-    lowPass.coefficients = owner.lowPassCoefficients;
-}
-
-void OutputEQ::ChannelFilters::reset() noexcept
-{
-    highPass.reset();
-    lowMid.reset();
-    highMid.reset();
-    lowPass.reset();
-}
-
-float OutputEQ::ChannelFilters::processSample (float x) noexcept
-{
-    return lowPass.processSample (highMid.processSample (lowMid.processSample (highPass.processSample (x))));
-}
-
 OutputEQ::OutputEQ()
     : highPassCoefficients (makeUnitySection()),
       lowMidCoefficients (makeUnitySection()),
       highMidCoefficients (makeUnitySection()),
       lowPassCoefficients (makeUnitySection())
 {
-    // The filters keep JUCE's pass-through set until prepare hands them these.
+    // Until prepare, process() leaves the signal as it is.
 }
 
 OutputEQ::Design OutputEQ::designHighPass (float frequency, double rate) noexcept
@@ -95,11 +74,9 @@ void OutputEQ::prepare (double newSampleRate)
     writeDesign (*highMidCoefficients, designPeak (highMidFreq, highMidGain, highMidQ, sampleRate));
     writeDesign (*lowPassCoefficients, designLowPass (lowPassFreq, sampleRate));
 
-    for (auto* channel : { &left, &right })
-    {
-        channel->setCoefficients (*this);
-        channel->reset();
-    }
+    left.reset();
+    right.reset();
+    prepared = true;
 }
 
 void OutputEQ::update (float newHighPassFreq, float newLowMidFreq, float newLowMidGain,
@@ -145,18 +122,67 @@ void OutputEQ::updateHighMid (float frequency, float gainDb, float q) noexcept
     }
 }
 
+
+// The cascade over a block, channels side by side so their independent
+// recursions overlap. Coefficients and states stay in registers.
+template <size_t numChannels>
+void OutputEQ::filter (const Cascade& cascade, std::array<ChannelFilters*, numChannels> filters,
+                       std::array<float*, numChannels> channels, int numSamples) noexcept
+{
+    std::array<std::array<ChannelFilters::SectionState, 4>, numChannels> states;
+    for (size_t c = 0; c < numChannels; ++c)
+        states[c] = filters[c]->sections;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            float x = channels[c][i];
+            for (size_t k = 0; k < cascade.size(); ++k)
+            {
+                const auto& q = cascade[k];
+                auto& s = states[c][k];
+                const float y = q.b0 * x + s.s1;
+                s.s1 = q.b1 * x - q.a1 * y + s.s2;
+                s.s2 = q.b2 * x - q.a2 * y;
+                x = y;
+            }
+            channels[c][i] = x;
+        }
+    }
+
+    for (size_t c = 0; c < numChannels; ++c)
+        filters[c]->sections = states[c];
+}
+
+#if ! LUMIVELLE_EQ_SSE
+// Without vectors each frame goes through the scalar cascade, states in place.
+OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept : eq (owner) {}
+OutputEQ::StereoFrames::~StereoFrames() = default;
+
+void OutputEQ::StereoFrames::process (float& leftSample, float& rightSample) noexcept
+{
+    filter<2> (eq.currentCascade(), { &eq.left, &eq.right }, { &leftSample, &rightSample }, 1);
+}
+#endif
+
 void OutputEQ::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int numChannels = std::min (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
+    if (! prepared || numSamples < 1)
+        return;
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    const auto cascade = currentCascade();
+    if (buffer.getNumChannels() >= 2)
     {
-        auto& filters = channel == 0 ? left : right;
-        auto* samples = buffer.getWritePointer (channel);
+        StereoFrames frames (*this);
+        auto* leftChannel = buffer.getWritePointer (0);
+        auto* rightChannel = buffer.getWritePointer (1);
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = filters.processSample (samples[i]);
+            frames.process (leftChannel[i], rightChannel[i]);
     }
+    else if (buffer.getNumChannels() == 1)
+        filter<1> (cascade, { &left }, { buffer.getWritePointer (0) }, numSamples);
 }
 
 const OutputEQ::Coefficients& OutputEQ::getCoefficients (Section section) const noexcept
