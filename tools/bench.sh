@@ -10,7 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LUMIVELLE_BUILD_DIR:-$root/build}
-peer_bench=${PEER_BENCH:-/work/shared/tools/peer-bench.sh}
+peer_bench=${PEER_BENCH:-$root/../shared/tools/peer-bench.sh}
 peer='Dragonfly Plate (Nested)'
 uri=https://tovrasound.com/plugins/lumivelle
 
