@@ -249,23 +249,30 @@ juce::uint8 AngelCanvas::alphaByte (float alpha)
     return (juce::uint8) std::lround (alpha * 255.0f);
 }
 
-std::vector<float> AngelCanvas::paintingOpacities (int numPaintings, float level)
+float AngelCanvas::paintingOpacity (int numPaintings, float level, int index)
 {
-    std::vector<float> opacities ((size_t) std::max (0, numPaintings), 0.0f);
     if (numPaintings < 2)
-        return opacities;
+        return 0.0f;
 
     const auto p = (float) (numPaintings - 1) * level;
     const auto base = std::min (numPaintings - 1, (int) p);
     const auto f = p - (float) base;
 
-    for (int i = 0; i <= base; ++i)
-        opacities[(size_t) i] = std::max (0.0f, 1.0f - 0.008f * (p - (float) i));
+    if (index <= base)
+        return std::max (0.0f, 1.0f - 0.008f * (p - (float) index));
 
     // The next painting fades in along a smooth step so the blend has no kink.
-    if (base + 1 < numPaintings)
-        opacities[(size_t) (base + 1)] = (3.0f - 2.0f * f) * f * f;
+    if (index == base + 1)
+        return (3.0f - 2.0f * f) * f * f;
 
+    return 0.0f;
+}
+
+std::vector<float> AngelCanvas::paintingOpacities (int numPaintings, float level)
+{
+    std::vector<float> opacities ((size_t) std::max (0, numPaintings), 0.0f);
+    for (int i = 0; i < numPaintings; ++i)
+        opacities[(size_t) i] = paintingOpacity (numPaintings, level, i);
     return opacities;
 }
 
@@ -343,6 +350,7 @@ void AngelCanvas::rebuildScaledImages()
     scaledImagesOpaque = std::all_of (scaledImages.begin(), scaledImages.end(), isFullyOpaque);
     scaledWidth = width;
     scaledHeight = height;
+    lowerPaintingsKey.clear();
     rebuildLightFields();
 }
 
@@ -435,8 +443,9 @@ void AngelCanvas::composeFrame (juce::Graphics& g)
 // the frame comes out identical, without five full-frame passes.
 void AngelCanvas::composePaintingsAndLightTexture()
 {
-    const auto layers = visiblePaintingLayers();
-    const auto firstLayer = firstLayerNotHidden (layers);
+    collectVisiblePaintingLayers();
+    const auto firstLayer = firstLayerNotHidden();
+    updateLowerPaintings (firstLayer);
 
     const RadialLookup wash (washGradient());
     const auto tint = juce::Colour (lightTintColour).getPixelARGB();
@@ -445,17 +454,18 @@ void AngelCanvas::composePaintingsAndLightTexture()
     const RadialLookup flashLight (flashGradient (hasFlash ? flash : 0.0f));
 
     const juce::Image::BitmapData frame (frameCache, juce::Image::BitmapData::writeOnly);
-    std::vector<juce::PixelARGB> washRow ((size_t) frame.width), flashRow ((size_t) frame.width);
-    std::vector<int> indices ((size_t) frame.width);
+    washRow.resize ((size_t) frame.width);
+    flashRow.resize ((size_t) frame.width);
+    tableIndexRow.resize ((size_t) frame.width);
 
     for (int y = 0; y < frame.height; ++y)
     {
         auto* row = reinterpret_cast<juce::PixelARGB*> (frame.getLinePointer (y));
-        composePaintingRow (row, y, layers, firstLayer);
+        composePaintingRow (row, y, firstLayer);
 
-        wash.lookUpMirroredRow (washDistances.leftHalfOfRow (y), washRow.data(), indices.data(), frame.width);
+        wash.lookUpMirroredRow (washDistances.leftHalfOfRow (y), washRow.data(), tableIndexRow.data(), frame.width);
         if (hasFlash)
-            flashLight.lookUpMirroredRow (flashDistances.leftHalfOfRow (y), flashRow.data(), indices.data(), frame.width);
+            flashLight.lookUpMirroredRow (flashDistances.leftHalfOfRow (y), flashRow.data(), tableIndexRow.data(), frame.width);
 
         blendLightRow (row, washRow.data(), tint, hasFlash ? flashRow.data() : nullptr, frame.width);
     }
@@ -464,67 +474,112 @@ void AngelCanvas::composePaintingsAndLightTexture()
 // Image opacity as the renderer applies it to an image at the left edge: the
 // alpha byte plus one for the first pixel of a row, scaled once more for the
 // rest of the row, which it blends plainly from 0xfe up.
-std::vector<AngelCanvas::PaintingLayer> AngelCanvas::visiblePaintingLayers() const
+void AngelCanvas::collectVisiblePaintingLayers()
 {
     const auto numPaintings = (int) scaledImages.size();
-    const auto opacities = numPaintings == 1 ? std::vector<float> { 1.0f }
-                                             : paintingOpacities (numPaintings, currentLevel);
-    std::vector<PaintingLayer> layers;
-    for (size_t i = 0; i < opacities.size(); ++i)
+    visibleLayers.clear();
+    for (int i = 0; i < numPaintings; ++i)
     {
-        if (opacities[i] > 0.002f)
+        const auto opacity = numPaintings == 1 ? 1.0f : paintingOpacity (numPaintings, currentLevel, i);
+        if (opacity > 0.002f)
         {
-            const juce::Image::BitmapData painting (scaledImages[i], juce::Image::BitmapData::readOnly);
-            const auto extraAlpha = (juce::uint32) juce::Colour().withAlpha (opacities[i]).getAlpha() + 1;
-            layers.push_back ({ painting.data, painting.lineStride, extraAlpha, (255 * extraAlpha) >> 8 });
+            const juce::Image::BitmapData painting (scaledImages[(size_t) i], juce::Image::BitmapData::readOnly);
+            const auto extraAlpha = (juce::uint32) juce::Colour().withAlpha (opacity).getAlpha() + 1;
+            visibleLayers.push_back ({ painting.data, painting.lineStride, extraAlpha, (255 * extraAlpha) >> 8, (size_t) i });
         }
     }
-    return layers;
 }
 
-// An opaque painting blended plainly hides everything beneath it.
-size_t AngelCanvas::firstLayerNotHidden (const std::vector<PaintingLayer>& layers) const
+// An opaque painting blended plainly just replaces what was there.
+bool AngelCanvas::hidesLayersBeneath (const PaintingLayer& layer) const noexcept
+{
+    return scaledImagesOpaque && layer.lineAlpha >= plainBlendAlpha;
+}
+
+size_t AngelCanvas::firstLayerNotHidden() const
 {
     size_t first = 0;
-    if (scaledImagesOpaque)
-        for (size_t i = 0; i < layers.size(); ++i)
-            if (layers[i].lineAlpha >= plainBlendAlpha)
-                first = i;
+    for (size_t i = 0; i < visibleLayers.size(); ++i)
+        if (hidesLayersBeneath (visibleLayers[i]))
+            first = i;
     return first;
 }
 
-void AngelCanvas::composePaintingRow (juce::PixelARGB* row, int y, const std::vector<PaintingLayer>& layers,
-                                      size_t firstLayer) const
+// Remakes the blend of the layers beneath the topmost one when they, or the
+// opacity of any of them, differ from those it was made from.
+void AngelCanvas::updateLowerPaintings (size_t firstLayer)
 {
-    const auto width = scaledWidth;
-    auto sourceRow = [y] (const PaintingLayer& layer)
-    {
-        return reinterpret_cast<const juce::PixelARGB*> (layer.pixels + (size_t) y * (size_t) layer.lineStride);
-    };
+    const auto endLayer = visibleLayers.empty() ? size_t { 0 } : visibleLayers.size() - 1;
+    wantedLowerPaintingsKey.clear();
+    for (auto i = firstLayer; i < endLayer; ++i)
+        wantedLowerPaintingsKey.push_back (((juce::uint64) visibleLayers[i].imageIndex << 32) | visibleLayers[i].lineAlpha);
 
-    juce::PixelARGB firstPixel (0, 0, 0, 0);
-    for (const auto& layer : layers)
-        firstPixel.blend (sourceRow (layer)[0], layer.firstPixelAlpha);
+    if (wantedLowerPaintingsKey == lowerPaintingsKey || wantedLowerPaintingsKey.empty())
+        return;
 
-    auto* rest = row + 1;
-    const auto restWidth = width - 1;
+    lowerPaintings.resize ((size_t) scaledWidth * (size_t) scaledHeight);
+    for (int y = 0; y < scaledHeight; ++y)
+        composeLowerPaintingsRow (lowerPaintings.data() + (size_t) y * (size_t) scaledWidth + 1, y, firstLayer, endLayer);
+
+    std::swap (lowerPaintingsKey, wantedLowerPaintingsKey);
+}
+
+// Columns 1 onwards of layers [firstLayer, endLayer) blended over transparent
+// black: the renderer blends the rest of each image row with one alpha.
+void AngelCanvas::composeLowerPaintingsRow (juce::PixelARGB* rest, int y, size_t firstLayer, size_t endLayer) const
+{
+    const auto restWidth = scaledWidth - 1;
     auto i = firstLayer;
 
-    // Blending an opaque pixel plainly just replaces what was there.
-    if (scaledImagesOpaque && i < layers.size() && layers[i].lineAlpha >= plainBlendAlpha)
-        std::memcpy (static_cast<void*> (rest), sourceRow (layers[i++]) + 1, (size_t) restWidth * sizeof (juce::PixelARGB));
+    if (i < endLayer && hidesLayersBeneath (visibleLayers[i]))
+        std::memcpy (static_cast<void*> (rest), visibleLayers[i++].row (y) + 1, (size_t) restWidth * sizeof (juce::PixelARGB));
     else
         std::fill (rest, rest + restWidth, juce::PixelARGB (0, 0, 0, 0));
 
-    for (; i < layers.size(); ++i)
+    for (; i < endLayer; ++i)
     {
-        const auto* source = sourceRow (layers[i]) + 1;
-        const auto alpha = layers[i].lineAlpha;
+        const auto* source = visibleLayers[i].row (y) + 1;
+        const auto alpha = visibleLayers[i].lineAlpha;
 
         if (alpha >= plainBlendAlpha)
             blendRow (rest, source, restWidth);
         else
             blendRow (rest, source, restWidth, alpha);
+    }
+}
+
+void AngelCanvas::composePaintingRow (juce::PixelARGB* row, int y, size_t firstLayer) const
+{
+    const auto width = scaledWidth;
+
+    juce::PixelARGB firstPixel (0, 0, 0, 0);
+    for (const auto& layer : visibleLayers)
+        firstPixel.blend (layer.row (y)[0], layer.firstPixelAlpha);
+
+    if (visibleLayers.empty())
+    {
+        std::fill (row, row + width, firstPixel);
+        return;
+    }
+
+    auto* rest = row + 1;
+    const auto restWidth = width - 1;
+    const auto topLayer = visibleLayers.size() - 1;
+
+    if (firstLayer < topLayer)
+    {
+        // The layers beneath the top one come blended already.
+        std::memcpy (static_cast<void*> (rest), lowerPaintings.data() + (size_t) y * (size_t) width + 1,
+                     (size_t) restWidth * sizeof (juce::PixelARGB));
+        const auto& top = visibleLayers[topLayer];
+        if (top.lineAlpha >= plainBlendAlpha)
+            blendRow (rest, top.row (y) + 1, restWidth);
+        else
+            blendRow (rest, top.row (y) + 1, restWidth, top.lineAlpha);
+    }
+    else
+    {
+        composeLowerPaintingsRow (rest, y, firstLayer, visibleLayers.size());
     }
 
     row[0] = firstPixel;
