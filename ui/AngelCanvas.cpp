@@ -194,6 +194,83 @@ private:
     double indexPerPixel = 0.0;
 };
 
+// Fills a shape with a gradient through the renderer's own gradient
+// iterator and coverage, so every pixel comes out as drawing the shape with
+// juce::Graphics would leave it, but blends each run of covered pixels a
+// vector at a time instead of one pixel at a time.
+template <typename GradientIterator>
+class RunGradientFill : private GradientIterator
+{
+public:
+    RunGradientFill (const juce::Image::BitmapData& destination, const juce::ColourGradient& gradient,
+                     const juce::PixelARGB* table, int tableSize)
+        : GradientIterator (gradient, juce::AffineTransform(), table, tableSize - 1),
+          destData (destination)
+    {
+    }
+
+    // The callbacks juce::EdgeTable::iterate makes.
+    void setEdgeTableYPos (int y) noexcept
+    {
+        line = reinterpret_cast<juce::PixelARGB*> (destData.getLinePointer (y));
+        GradientIterator::setY (y);
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept { line[x].blend (GradientIterator::getPixel (x), (juce::uint32) alphaLevel); }
+    void handleEdgeTablePixelFull (int x) noexcept { line[x].blend (GradientIterator::getPixel (x)); }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept { blendRun (x, width, alphaLevel); }
+    void handleEdgeTableLineFull (int x, int width) noexcept { blendRun (x, width, 0xff); }
+
+private:
+    void blendRun (int x, int width, int alphaLevel) noexcept
+    {
+        constexpr int chunk = 64;
+        juce::PixelARGB colours[chunk];
+
+        while (width > 0)
+        {
+            const auto count = std::min (width, chunk);
+            for (int i = 0; i < count; ++i)
+                colours[i] = GradientIterator::getPixel (x + i);
+
+            if (alphaLevel < 0xff)
+                blendRow (line + x, colours, count, (juce::uint32) alphaLevel);
+            else
+                blendRow (line + x, colours, count);
+
+            x += count;
+            width -= count;
+        }
+    }
+
+    const juce::Image::BitmapData& destData;
+    juce::PixelARGB* line = nullptr;
+};
+
+// What drawing the shape with a gradient fill does: sample at pixel centres,
+// look colours up in the gradient's table, blend by coverage.
+void fillShapeWithGradient (const juce::Image::BitmapData& destination, const juce::EdgeTable& shape,
+                            juce::ColourGradient gradient)
+{
+    gradient.point1 += { pixelCentreOffset, pixelCentreOffset };
+    gradient.point2 += { pixelCentreOffset, pixelCentreOffset };
+
+    juce::HeapBlock<juce::PixelARGB> table;
+    const auto numEntries = gradient.createLookupTable (juce::AffineTransform(), table);
+
+    using namespace juce::RenderingHelpers::GradientPixelIterators;
+    if (gradient.isRadial)
+    {
+        RunGradientFill<Radial> fill (destination, gradient, table, numEntries);
+        shape.iterate (fill);
+    }
+    else
+    {
+        RunGradientFill<Linear> fill (destination, gradient, table, numEntries);
+        shape.iterate (fill);
+    }
+}
+
 bool isFullyOpaque (const juce::Image& image)
 {
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
@@ -375,6 +452,7 @@ void AngelCanvas::DistanceField::rebuild (int width, int height, float centreY)
 
 void AngelCanvas::rebuildLightFields()
 {
+    godRayCoverage.clear();
     washDistances.rebuild (scaledWidth, scaledHeight, washGradient().point1.y);
     flashDistances.rebuild (scaledWidth, scaledHeight, flashGradient (1.0f).point1.y);
 }
@@ -432,8 +510,9 @@ void AngelCanvas::composeFrame (juce::Graphics& g)
     // until the level settles.
     if (scaledImages.size() > 1 || settled)
     {
-        drawGodRays (g);
-        drawDivineLight (g);
+        const juce::Image::BitmapData frame (frameCache, juce::Image::BitmapData::readWrite);
+        composeGodRays (frame);
+        composeDivineLight (frame);
     }
 }
 
@@ -620,64 +699,131 @@ void AngelCanvas::drawLightTexture (juce::Graphics& g)
     }
 }
 
-void AngelCanvas::drawGodRays (juce::Graphics& g)
+bool AngelCanvas::hasGodRays() const noexcept
 {
-    const auto glow = glowLevel;
-    if (glow < 0.01f)
-        return;
+    return glowLevel >= 0.01f;
+}
 
+juce::Path AngelCanvas::godRayShape (int index) const
+{
     const auto cx = 0.5f * (float) getWidth();
     const auto length = 1.6f * (float) getHeight();
-    const auto baseAlpha = 0.07f * glow;
-    const auto flicker = 0.8f + 0.2f * std::sin (rayPhase);
     const juce::Point<float> apex (cx, -15.0f);
 
-    constexpr int numRays = 12;
-    for (int i = 0; i < numRays; ++i)
+    const auto t = (float) index / (float) numGodRays;
+    // Angles are measured from straight down, positive toward +x.
+    const auto theta = 1.2f * pi * t - 0.6f * pi;
+    const juce::Point<float> end (cx + length * std::sin (theta), -15.0f + length * std::cos (theta));
+    const auto halfWidth = 0.5f * (0.025f + 0.055f * std::sin (pi * t)) * length;
+    const juce::Point<float> across (halfWidth * std::cos (theta), -halfWidth * std::sin (theta));
+
+    juce::Path ray;
+    ray.addTriangle (apex, end + across, end - across);
+    return ray;
+}
+
+juce::ColourGradient AngelCanvas::godRayGradient (int index) const
+{
+    const auto cx = 0.5f * (float) getWidth();
+    const auto length = 1.6f * (float) getHeight();
+    const auto baseAlpha = 0.07f * glowLevel;
+    const auto flicker = 0.8f + 0.2f * std::sin (rayPhase);
+
+    const auto t = (float) index / (float) numGodRays;
+    const auto theta = 1.2f * pi * t - 0.6f * pi;
+    const auto pulse = 0.6f + 0.4f * std::sin (1.3f * rayPhase + twoPi * t);
+    const juce::Point<float> apex (cx, -15.0f);
+    const juce::Point<float> end (cx + length * std::sin (theta), -15.0f + length * std::cos (theta));
+
+    return juce::ColourGradient (colourWithAlpha (0xFFF8D2, pulse * baseAlpha * flicker), apex,
+                                 colourWithAlpha (0xFFF0B4, 0.0f), end, false);
+}
+
+void AngelCanvas::drawGodRays (juce::Graphics& g)
+{
+    if (! hasGodRays())
+        return;
+
+    for (int i = 0; i < numGodRays; ++i)
     {
-        const auto t = (float) i / (float) numRays;
-        // Angles are measured from straight down, positive toward +x.
-        const auto theta = 1.2f * pi * t - 0.6f * pi;
-        const auto pulse = 0.6f + 0.4f * std::sin (1.3f * rayPhase + twoPi * t);
-        const juce::Point<float> end (cx + length * std::sin (theta), -15.0f + length * std::cos (theta));
-        const auto halfWidth = 0.5f * (0.025f + 0.055f * std::sin (pi * t)) * length;
-        const juce::Point<float> across (halfWidth * std::cos (theta), -halfWidth * std::sin (theta));
-
-        juce::Path ray;
-        ray.addTriangle (apex, end + across, end - across);
-
-        g.setGradientFill (juce::ColourGradient (colourWithAlpha (0xFFF8D2, pulse * baseAlpha * flicker), apex,
-                                                 colourWithAlpha (0xFFF0B4, 0.0f), end, false));
-        g.fillPath (ray);
+        g.setGradientFill (godRayGradient (i));
+        g.fillPath (godRayShape (i));
     }
 }
 
-void AngelCanvas::drawDivineLight (juce::Graphics& g)
+// The rays' outlines depend only on the canvas size, so their coverage is
+// kept; a ray whose brightest colour rounds to nothing leaves the frame as
+// it is and is skipped.
+void AngelCanvas::composeGodRays (const juce::Image::BitmapData& frame)
+{
+    if (! hasGodRays())
+        return;
+
+    if (godRayCoverage.size() != (size_t) numGodRays)
+    {
+        godRayCoverage.clear();
+        for (int i = 0; i < numGodRays; ++i)
+            godRayCoverage.emplace_back (juce::Rectangle<int> (frame.width, frame.height), godRayShape (i), juce::AffineTransform());
+    }
+
+    for (int i = 0; i < numGodRays; ++i)
+    {
+        const auto gradient = godRayGradient (i);
+        if (! gradient.isInvisible())
+            fillShapeWithGradient (frame, godRayCoverage[(size_t) i], gradient);
+    }
+}
+
+std::vector<AngelCanvas::LightLayer> AngelCanvas::divineLightLayers() const
 {
     const auto glow = glowLevel;
     const auto cx = 0.5f * (float) getWidth();
     const juce::Point<float> centre (cx, 0.0f);
 
-    auto fillLayer = [&] (float radius, float rimFactor, float topFactor,
-                          juce::Colour centreColour, juce::Colour rimColour)
+    auto layer = [&] (float radius, float rimFactor, float topFactor, juce::Colour centreColour, juce::Colour rimColour)
     {
-        g.setGradientFill (radialGradient (centre, centreColour, { cx, rimFactor * radius }, rimColour));
-        g.fillEllipse (cx - radius, -topFactor * radius, 2.0f * radius, 2.0f * radius);
+        return LightLayer { { cx - radius, -topFactor * radius, 2.0f * radius, 2.0f * radius },
+                            radialGradient (centre, centreColour, { cx, rimFactor * radius }, rimColour) };
     };
 
+    std::vector<LightLayer> layers;
     const auto haloRadius = 65.0f + 130.0f * glow;
-    fillLayer (haloRadius, 2.2f, 0.5f,
-               colourWithAlpha (0xFFFCE6, 0.03f + 0.16f * glow), colourWithAlpha (0xFFF8D2, 0.0f));
+    layers.push_back (layer (haloRadius, 2.2f, 0.5f,
+                             colourWithAlpha (0xFFFCE6, 0.03f + 0.16f * glow), colourWithAlpha (0xFFF8D2, 0.0f)));
 
     if (glow < 0.02f)
-        return;
+        return layers;
 
     const auto glowRadius = 22.0f + 42.0f * glow;
-    fillLayer (glowRadius, 2.5f, 0.5f,
-               colourWithAlpha (0xFFFFF5, 0.45f * glow), colourWithAlpha (0xFFF2C8, 0.0f));
+    layers.push_back (layer (glowRadius, 2.5f, 0.5f,
+                             colourWithAlpha (0xFFFFF5, 0.45f * glow), colourWithAlpha (0xFFF2C8, 0.0f)));
 
     const auto coreRadius = 6.0f + 11.0f * glow;
     const auto coreAlpha = 0.92f * glow * (0.88f + 0.12f * std::sin (1.9f * rayPhase));
-    fillLayer (coreRadius, 3.2f, 0.35f,
-               colourWithAlpha (0xFFFFFF, coreAlpha), colourWithAlpha (0xFFFFFF, 0.0f));
+    layers.push_back (layer (coreRadius, 3.2f, 0.35f,
+                             colourWithAlpha (0xFFFFFF, coreAlpha), colourWithAlpha (0xFFFFFF, 0.0f)));
+    return layers;
+}
+
+void AngelCanvas::drawDivineLight (juce::Graphics& g)
+{
+    for (const auto& layer : divineLightLayers())
+    {
+        g.setGradientFill (layer.gradient);
+        g.fillEllipse (layer.ellipse);
+    }
+}
+
+void AngelCanvas::composeDivineLight (const juce::Image::BitmapData& frame)
+{
+    for (const auto& layer : divineLightLayers())
+    {
+        if (layer.gradient.isInvisible())
+            continue;
+
+        juce::Path ellipse;
+        ellipse.addEllipse (layer.ellipse);
+        fillShapeWithGradient (frame, juce::EdgeTable ({ frame.width, frame.height }, ellipse, juce::AffineTransform()),
+                               layer.gradient);
+    }
 }

@@ -112,12 +112,31 @@ private:
     void composePaintingRow (juce::PixelARGB* row, int y, size_t firstLayer) const;
     void rebuildLightFields();
 
+    // The light drawn over the composed paintings straight into the frame,
+    // pixel for pixel as drawGodRays and drawDivineLight would draw it.
+    void composeGodRays (const juce::Image::BitmapData& frame);
+    void composeDivineLight (const juce::Image::BitmapData& frame);
+
+    static constexpr int numGodRays = 12;
+    bool hasGodRays() const noexcept;
+    juce::Path godRayShape (int index) const;
+    juce::ColourGradient godRayGradient (int index) const;
+
+    // One layer of the light source: an ellipse filled with a radial gradient.
+    struct LightLayer
+    {
+        juce::Rectangle<float> ellipse;
+        juce::ColourGradient gradient;
+    };
+    std::vector<LightLayer> divineLightLayers() const;
+
     juce::ColourGradient washGradient() const;
     juce::ColourGradient flashGradient (float alpha) const;
 
     // Size-dependent caches beside the scaled paintings.
     bool scaledImagesOpaque = false;
     DistanceField washDistances, flashDistances;
+    std::vector<juce::EdgeTable> godRayCoverage;
 
     // While the level moves, only the topmost visible painting changes its
     // opacity every frame; the ones beneath change theirs in steps of a byte
