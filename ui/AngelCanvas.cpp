@@ -188,6 +188,24 @@ public:
             colours[x] = colours[width - 1 - x] = table[indices[x]];
     }
 
+    // The same from table indices found beforehand.
+    void lookUpMirroredRow (const juce::uint8* leftHalfIndices, juce::PixelARGB* colours, int width) const noexcept
+    {
+        const auto halfWidth = (width + 1) / 2;
+        for (int x = 0; x < halfWidth; ++x)
+            colours[x] = colours[width - 1 - x] = table[leftHalfIndices[x]];
+    }
+
+    // Table indices of a whole distance field, for a gradient whose size
+    // stays while its colours change.
+    std::vector<juce::uint8> tableIndicesOf (const std::vector<float>& distances) const
+    {
+        jassert (lastIndex <= 255); // a two-colour table has at most 256 entries
+        std::vector<int> indices (distances.size());
+        tableIndices (distances.data(), indices.data(), (int) distances.size(), indexPerPixel, lastIndex);
+        return { indices.begin(), indices.end() };
+    }
+
 private:
     juce::HeapBlock<juce::PixelARGB> table;
     int lastIndex = 0;
@@ -454,7 +472,10 @@ void AngelCanvas::rebuildLightFields()
 {
     godRayCoverage.clear();
     washDistances.rebuild (scaledWidth, scaledHeight, washGradient().point1.y);
+    // The flash keeps its size and only fades, so its table indices stay.
+    DistanceField flashDistances;
     flashDistances.rebuild (scaledWidth, scaledHeight, flashGradient (1.0f).point1.y);
+    flashIndices = RadialLookup (flashGradient (1.0f)).tableIndicesOf (flashDistances.distances);
 }
 
 bool AngelCanvas::frameCacheMatches (int width, int height) const
@@ -544,7 +565,7 @@ void AngelCanvas::composePaintingsAndLightTexture()
 
         wash.lookUpMirroredRow (washDistances.leftHalfOfRow (y), washRow.data(), tableIndexRow.data(), frame.width);
         if (hasFlash)
-            flashLight.lookUpMirroredRow (flashDistances.leftHalfOfRow (y), flashRow.data(), tableIndexRow.data(), frame.width);
+            flashLight.lookUpMirroredRow (flashIndices.data() + (size_t) y * (size_t) washDistances.halfWidth, flashRow.data(), frame.width);
 
         blendLightRow (row, washRow.data(), tint, hasFlash ? flashRow.data() : nullptr, frame.width);
     }

@@ -135,7 +135,8 @@ private:
 
     // Size-dependent caches beside the scaled paintings.
     bool scaledImagesOpaque = false;
-    DistanceField washDistances, flashDistances;
+    DistanceField washDistances;
+    std::vector<juce::uint8> flashIndices; // left halves of rows, like the distances
     std::vector<juce::EdgeTable> godRayCoverage;
 
     // While the level moves, only the topmost visible painting changes its
