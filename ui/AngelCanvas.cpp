@@ -33,9 +33,12 @@ constexpr float pixelCentreOffset = -0.5f;
 
 // Row blends with the renderer's pixel arithmetic (premultiplied ARGB, 8-bit
 // channels, alpha scaled by 256 - a and shifted, sums clamped at 255). Where
-// the compiler offers vector extensions, four pixels are blended at a time
+// the compiler offers vector extensions, eight pixels are blended at a time
 // in 16-bit lanes, which hold every intermediate exactly; on Linux x86 the
-// row functions also get an AVX2 build, picked when the processor has it.
+// row functions also get AVX2 and AVX-512 builds, picked when the processor
+// has them. The blends are integer-only; the table-index function, which
+// rounds doubles as the renderer does, gets no AVX-512 build because that
+// would let the compiler fuse its multiply and add.
 #if (JUCE_GCC || JUCE_CLANG) && JUCE_LITTLE_ENDIAN
  #define ANGEL_CANVAS_VECTOR_PIXELS 1
 #else
@@ -43,9 +46,11 @@ constexpr float pixelCentreOffset = -0.5f;
 #endif
 
 #if ANGEL_CANVAS_VECTOR_PIXELS && JUCE_GCC && JUCE_LINUX && JUCE_INTEL
- #define ANGEL_CANVAS_ROW_FUNCTION __attribute__ ((target_clones ("avx2", "default")))
+ #define ANGEL_CANVAS_ROW_FUNCTION __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
+ #define ANGEL_CANVAS_INDEX_FUNCTION __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define ANGEL_CANVAS_ROW_FUNCTION
+ #define ANGEL_CANVAS_INDEX_FUNCTION
 #endif
 
 #if ANGEL_CANVAS_VECTOR_PIXELS
@@ -54,9 +59,9 @@ constexpr float pixelCentreOffset = -0.5f;
   // cross a call boundary.
   #pragma GCC diagnostic ignored "-Wpsabi"
  #endif
-using ChannelBytes = juce::uint8 __attribute__ ((vector_size (16)));
-using Channels = juce::uint16 __attribute__ ((vector_size (32)));
-constexpr int pixelsPerVector = 4;
+using ChannelBytes = juce::uint8 __attribute__ ((vector_size (32)));
+using Channels = juce::uint16 __attribute__ ((vector_size (64)));
+constexpr int pixelsPerVector = 8;
 static_assert (juce::PixelARGB::indexA == 3, "alpha must be the fourth byte of a pixel");
 
 [[gnu::always_inline]] inline Channels loadPixels (const juce::PixelARGB* pixels) noexcept
@@ -74,7 +79,8 @@ static_assert (juce::PixelARGB::indexA == 3, "alpha must be the fourth byte of a
 
 [[gnu::always_inline]] inline Channels blendedChannels (Channels destination, Channels source) noexcept
 {
-    const auto alpha = __builtin_shufflevector (source, source, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const auto alpha = __builtin_shufflevector (source, source, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
+                                                19, 19, 19, 19, 23, 23, 23, 23, 27, 27, 27, 27, 31, 31, 31, 31);
     auto sum = source + ((destination * ((juce::uint16) 256 - alpha)) >> 8);
     return sum | (juce::uint16) 255 * (sum >> 8); // clamp, keeping the low byte
 }
@@ -109,7 +115,8 @@ ANGEL_CANVAS_ROW_FUNCTION void blendLightRow (juce::PixelARGB* row, const juce::
 {
     int x = 0;
 #if ANGEL_CANVAS_VECTOR_PIXELS
-    const juce::PixelARGB tintPixels[pixelsPerVector] { tint, tint, tint, tint };
+    juce::PixelARGB tintPixels[pixelsPerVector];
+    std::fill (std::begin (tintPixels), std::end (tintPixels), tint);
     const auto tintChannels = loadPixels (tintPixels);
     if (flash != nullptr)
     {
@@ -137,7 +144,7 @@ ANGEL_CANVAS_ROW_FUNCTION void blendLightRow (juce::PixelARGB* row, const juce::
 
 // The renderer's table index for each distance: rounded to nearest (ties to
 // even, like juce::roundToInt), and the last entry from the rim outwards.
-ANGEL_CANVAS_ROW_FUNCTION void tableIndices (const float* distances, int* indices, int count,
+ANGEL_CANVAS_INDEX_FUNCTION void tableIndices (const float* distances, int* indices, int count,
                                              double indexPerPixel, int lastIndex) noexcept
 {
     int x = 0;
