@@ -109,6 +109,24 @@ ANGEL_CANVAS_ROW_FUNCTION void blendRow (juce::PixelARGB* row, const juce::Pixel
         row[x].blend (source[x], extraAlpha);
 }
 
+// Writes below with source blended over it into out, source scaled by
+// extraAlpha / 256 first (256 blends it plainly): a copy and a blend in one.
+ANGEL_CANVAS_ROW_FUNCTION void blendRowOnto (juce::PixelARGB* out, const juce::PixelARGB* below, const juce::PixelARGB* source,
+                                             int width, juce::uint32 extraAlpha) noexcept
+{
+    int x = 0;
+#if ANGEL_CANVAS_VECTOR_PIXELS
+    const auto scale = (juce::uint16) extraAlpha;
+    for (; x + pixelsPerVector <= width; x += pixelsPerVector)
+        storePixels (out + x, blendedChannels (loadPixels (below + x), (loadPixels (source + x) * scale) >> 8));
+#endif
+    for (; x < width; ++x)
+    {
+        out[x] = below[x];
+        out[x].blend (source[x], extraAlpha);
+    }
+}
+
 // The wash, the tint and, if given, the flash, blended in turn over a row.
 ANGEL_CANVAS_ROW_FUNCTION void blendLightRow (juce::PixelARGB* row, const juce::PixelARGB* wash, juce::PixelARGB tint,
                     const juce::PixelARGB* flash, int width) noexcept
@@ -676,13 +694,9 @@ void AngelCanvas::composePaintingRow (juce::PixelARGB* row, int y, size_t firstL
     if (firstLayer < topLayer)
     {
         // The layers beneath the top one come blended already.
-        std::memcpy (static_cast<void*> (rest), lowerPaintings.data() + (size_t) y * (size_t) width + 1,
-                     (size_t) restWidth * sizeof (juce::PixelARGB));
         const auto& top = visibleLayers[topLayer];
-        if (top.lineAlpha >= plainBlendAlpha)
-            blendRow (rest, top.row (y) + 1, restWidth);
-        else
-            blendRow (rest, top.row (y) + 1, restWidth, top.lineAlpha);
+        blendRowOnto (rest, lowerPaintings.data() + (size_t) y * (size_t) width + 1, top.row (y) + 1, restWidth,
+                      top.lineAlpha >= plainBlendAlpha ? 256 : top.lineAlpha);
     }
     else
     {
