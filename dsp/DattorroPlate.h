@@ -95,6 +95,9 @@ private:
     static int workingLength (double referenceLength, double rate, float sizeFactor) noexcept;
     BlockSetup makeBlockSetup() noexcept;
     int runLengthFor (const BlockSetup& setup) const noexcept;
+    void processRuns (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept;
+    void processRunsBaseline (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept;
+    void processRunsAvx2 (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept;
     void processRun (const BlockSetup& setup, LoopState& s, float* left, float* right, int length) noexcept;
     void runInputRecursions (const BlockSetup& setup, LoopState& s, Run& run, int length) const noexcept;
     static void levelTaps (Run& run, int length) noexcept;
