@@ -3,6 +3,7 @@
 #include "dsp/ModulationSine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -22,6 +23,8 @@
 
 namespace plate_detail
 {
+std::atomic<bool> avx2Allowed { true };
+
 // Whether this processor runs the AVX2 copy of the plate's runs; asked once.
 inline bool cpuHasAvx2() noexcept
 {
@@ -849,12 +852,17 @@ void DattorroPlate::process (float* left, float* right, int numSamples) noexcept
     const auto setup = makeBlockSetup();
     auto s = state;
 
-    if (cpuHasAvx2())
+    if (cpuHasAvx2() && avx2Allowed.load (std::memory_order_relaxed))
         processRunsAvx2 (setup, s, left, right, numSamples);
     else
         processRunsBaseline (setup, s, left, right, numSamples);
 
     state = s;
+}
+
+void DattorroPlate::allowAvx2 (bool allowed) noexcept
+{
+    avx2Allowed.store (allowed, std::memory_order_relaxed);
 }
 
 void DattorroPlate::processRuns (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept

@@ -51,6 +51,11 @@ public:
     // Does nothing before the first prepare().
     void process (float* left, float* right, int numSamples) noexcept;
 
+    // Lets process() use its AVX2 copy where the processor has AVX2 (the
+    // default), or keeps it on the baseline copy. Both give the same bits; the
+    // switch is there so tests can compare both on any machine.
+    static void allowAvx2 (bool allowed) noexcept;
+
     // Working delay of a line at the current size and rate.
     int getWorkingLength (Line line) const noexcept;
 
