@@ -276,8 +276,12 @@ void LumivelleProcessor::equaliseAndMix (juce::AudioBuffer<float>& buffer, int n
     if (numChannels >= 2 && outputEQ.isPrepared())
     {
         OutputEQ::StereoFrames equaliser (outputEQ);
-        mix.process (buffer, dryBuffer, numChannels, numSamples,
-                     [&equaliser] (float& left, float& right) noexcept { equaliser.process (left, right); });
+        if (equaliser.canSkipFlatBells (buffer.getReadPointer (0), buffer.getReadPointer (1), numSamples))
+            mix.process (buffer, dryBuffer, numChannels, numSamples,
+                         [&equaliser] (float& left, float& right) noexcept { equaliser.processSkippingFlatBells (left, right); });
+        else
+            mix.process (buffer, dryBuffer, numChannels, numSamples,
+                         [&equaliser] (float& left, float& right) noexcept { equaliser.process (left, right); });
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "dsp/ModulationSine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -12,8 +13,33 @@
  #define LUMIVELLE_PLATE_SSE 0
 #endif
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+ #define LUMIVELLE_PLATE_FLATTEN __attribute__ ((flatten))
+ #define LUMIVELLE_PLATE_AVX2_TARGET __attribute__ ((target ("avx2")))
+#else
+ #define LUMIVELLE_PLATE_FLATTEN
+ #define LUMIVELLE_PLATE_AVX2_TARGET
+#endif
+
 namespace plate_detail
 {
+std::atomic<bool> avx2Allowed { true };
+
+// Whether this processor runs the AVX2 copy of the plate's runs; asked once.
+inline bool cpuHasAvx2() noexcept
+{
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+    static const bool hasAvx2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return hasAvx2;
+#else
+    return false;
+#endif
+}
+
 using Position = std::uint32_t;
 
 // Pointer and mask of one line, held in registers by the loops.
@@ -826,14 +852,47 @@ void DattorroPlate::process (float* left, float* right, int numSamples) noexcept
     const auto setup = makeBlockSetup();
     auto s = state;
 
+    if (cpuHasAvx2() && avx2Allowed.load (std::memory_order_relaxed))
+        processRunsAvx2 (setup, s, left, right, numSamples);
+    else
+        processRunsBaseline (setup, s, left, right, numSamples);
+
+    state = s;
+}
+
+void DattorroPlate::allowAvx2 (bool allowed) noexcept
+{
+    avx2Allowed.store (allowed, std::memory_order_relaxed);
+}
+
+void DattorroPlate::processRuns (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept
+{
     for (int done = 0; done < numSamples;)
     {
         const int length = std::min (numSamples - done, setup.runLength);
         processRun (setup, s, left + done, right + done, length);
         done += length;
     }
+}
 
-    state = s;
+// The runs are compiled twice, each copy with every stage inlined: for the
+// baseline instruction set, and for AVX2 processors, where the vectorised
+// stages (above all the double-precision modulation sines) handle twice as
+// many values per instruction. Neither copy fuses multiplies into adds (AVX2
+// does not include FMA) and a vector's width never changes what happens in
+// one lane, so both produce the same bits.
+LUMIVELLE_PLATE_FLATTEN
+void DattorroPlate::processRunsBaseline (const BlockSetup& setup, LoopState& s, float* left, float* right,
+                                         int numSamples) noexcept
+{
+    processRuns (setup, s, left, right, numSamples);
+}
+
+LUMIVELLE_PLATE_FLATTEN LUMIVELLE_PLATE_AVX2_TARGET
+void DattorroPlate::processRunsAvx2 (const BlockSetup& setup, LoopState& s, float* left, float* right,
+                                     int numSamples) noexcept
+{
+    processRuns (setup, s, left, right, numSamples);
 }
 
 // One run, stage by stage. Every stage does per sample exactly what the

@@ -51,6 +51,11 @@ public:
     // Does nothing before the first prepare().
     void process (float* left, float* right, int numSamples) noexcept;
 
+    // Lets process() use its AVX2 copy where the processor has AVX2 (the
+    // default), or keeps it on the baseline copy. Both give the same bits; the
+    // switch is there so tests can compare both on any machine.
+    static void allowAvx2 (bool allowed) noexcept;
+
     // Working delay of a line at the current size and rate.
     int getWorkingLength (Line line) const noexcept;
 
@@ -95,6 +100,9 @@ private:
     static int workingLength (double referenceLength, double rate, float sizeFactor) noexcept;
     BlockSetup makeBlockSetup() noexcept;
     int runLengthFor (const BlockSetup& setup) const noexcept;
+    void processRuns (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept;
+    void processRunsBaseline (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept;
+    void processRunsAvx2 (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept;
     void processRun (const BlockSetup& setup, LoopState& s, float* left, float* right, int length) noexcept;
     void runInputRecursions (const BlockSetup& setup, LoopState& s, Run& run, int length) const noexcept;
     static void levelTaps (Run& run, int length) noexcept;

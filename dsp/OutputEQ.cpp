@@ -155,6 +155,55 @@ void OutputEQ::filter (const Cascade& cascade, std::array<ChannelFilters*, numCh
         filters[c]->sections = states[c];
 }
 
+#if LUMIVELLE_EQ_SSE
+namespace
+{
+// Whether every |x| of both channels is below `limit` (a NaN is not), four
+// samples of each channel at a time.
+bool allBelow (const float* left, const float* right, int numSamples, float limit) noexcept
+{
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 limits = _mm_set1_ps (limit);
+    __m128 outside = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        outside = _mm_or_ps (outside, _mm_cmpnlt_ps (_mm_and_ps (magnitude, _mm_loadu_ps (left + i)), limits));
+        outside = _mm_or_ps (outside, _mm_cmpnlt_ps (_mm_and_ps (magnitude, _mm_loadu_ps (right + i)), limits));
+    }
+    bool below = _mm_movemask_ps (outside) == 0;
+    for (; i < numSamples; ++i)
+        below = below && std::abs (left[i]) < limit && std::abs (right[i]) < limit;
+    return below;
+}
+} // namespace
+#endif
+
+bool OutputEQ::StereoFrames::canSkipFlatBells (const float* leftSamples, const float* rightSamples,
+                                               int numSamples) const noexcept
+{
+#if LUMIVELLE_EQ_SSE
+    const auto cascade = eq.currentCascade();
+    const auto flatAndAtRest = [&] (size_t k)
+    {
+        const auto& q = cascade[k];
+        const auto& l = eq.left.sections[k];
+        const auto& r = eq.right.sections[k];
+        return q.b0 == 1.0f && q.b1 == q.a1 && q.b2 == q.a2
+               && l.s1 == 0.0f && l.s2 == 0.0f && r.s1 == 0.0f && r.s2 == 0.0f;
+    };
+    if (! flatAndAtRest (1) || ! flatAndAtRest (2))
+        return false;
+
+    // b1 * x - a1 * x is exactly 0 unless the products overflow; |b1| < 2,
+    // so samples below 1e37 keep the bells at rest.
+    return allBelow (leftSamples, rightSamples, numSamples, 1.0e37f);
+#else
+    juce::ignoreUnused (leftSamples, rightSamples, numSamples);
+    return false;
+#endif
+}
+
 #if ! LUMIVELLE_EQ_SSE
 // Without vectors each frame goes through the scalar cascade, states in place.
 OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept : eq (owner) {}
@@ -163,6 +212,11 @@ OutputEQ::StereoFrames::~StereoFrames() = default;
 void OutputEQ::StereoFrames::process (float& leftSample, float& rightSample) noexcept
 {
     filter<2> (eq.currentCascade(), { &eq.left, &eq.right }, { &leftSample, &rightSample }, 1);
+}
+
+void OutputEQ::StereoFrames::processSkippingFlatBells (float& leftSample, float& rightSample) noexcept
+{
+    process (leftSample, rightSample);
 }
 #endif
 

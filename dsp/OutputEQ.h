@@ -55,15 +55,6 @@ public:
     class StereoFrames
     {
     public:
-        explicit StereoFrames (OutputEQ& owner) noexcept;
-        ~StereoFrames();
-        StereoFrames (const StereoFrames&) = delete;
-        StereoFrames& operator= (const StereoFrames&) = delete;
-
-        void process (float& leftSample, float& rightSample) noexcept;
-
-    private:
-        OutputEQ& eq;
 #if LUMIVELLE_EQ_SSE
         // Left in lane 0, right in lane 1: the same single-precision operations
         // in the same order as the scalar cascade, for half the instructions.
@@ -71,6 +62,28 @@ public:
         {
             __m128 b0, b1, b2, a1, a2, s1, s2;
         };
+#endif
+
+        explicit StereoFrames (OutputEQ& owner) noexcept;
+        ~StereoFrames();
+        StereoFrames (const StereoFrames&) = delete;
+        StereoFrames& operator= (const StereoFrames&) = delete;
+
+        void process (float& leftSample, float& rightSample) noexcept;
+
+        // Whether both bells are flat (b == a, so b0 == 1) and still at rest:
+        // each then passes its input on unchanged (value for value: a -0 may
+        // come out as +0 from the full arithmetic) and stays at rest, as long
+        // as no sample comes near the float range's end (|x| * |b1| must not
+        // overflow; see canSkipFlatBells). Checked once per block.
+        bool canSkipFlatBells (const float* left, const float* right, int numSamples) const noexcept;
+
+        // process() without the two bells; only while canSkipFlatBells().
+        void processSkippingFlatBells (float& leftSample, float& rightSample) noexcept;
+
+    private:
+        OutputEQ& eq;
+#if LUMIVELLE_EQ_SSE
         std::array<PackedSection, 4> sections;
 #endif
     };
@@ -180,16 +193,31 @@ inline OutputEQ::StereoFrames::~StereoFrames()
         eq.right.sections[k] = { s1[1], s2[1] };
     }
 }
+namespace output_eq_detail
+{
+inline __m128 runSection (__m128 x, OutputEQ::StereoFrames::PackedSection& q) noexcept
+{
+    const __m128 y = _mm_add_ps (_mm_mul_ps (q.b0, x), q.s1);
+    q.s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (q.b1, x), _mm_mul_ps (q.a1, y)), q.s2);
+    q.s2 = _mm_sub_ps (_mm_mul_ps (q.b2, x), _mm_mul_ps (q.a2, y));
+    return y;
+}
+} // namespace output_eq_detail
+
 inline void OutputEQ::StereoFrames::process (float& leftSample, float& rightSample) noexcept
 {
     __m128 x = _mm_unpacklo_ps (_mm_load_ss (&leftSample), _mm_load_ss (&rightSample));
     for (auto& q : sections)
-    {
-        const __m128 y = _mm_add_ps (_mm_mul_ps (q.b0, x), q.s1);
-        q.s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (q.b1, x), _mm_mul_ps (q.a1, y)), q.s2);
-        q.s2 = _mm_sub_ps (_mm_mul_ps (q.b2, x), _mm_mul_ps (q.a2, y));
-        x = y;
-    }
+        x = output_eq_detail::runSection (x, q);
+    _mm_store_ss (&leftSample, x);
+    _mm_store_ss (&rightSample, _mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
+inline void OutputEQ::StereoFrames::processSkippingFlatBells (float& leftSample, float& rightSample) noexcept
+{
+    __m128 x = _mm_unpacklo_ps (_mm_load_ss (&leftSample), _mm_load_ss (&rightSample));
+    x = output_eq_detail::runSection (x, sections[0]);
+    x = output_eq_detail::runSection (x, sections[3]);
     _mm_store_ss (&leftSample, x);
     _mm_store_ss (&rightSample, _mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 1, 1)));
 }

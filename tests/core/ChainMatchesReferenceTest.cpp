@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 // The processor works through each block stage by stage, with the equaliser
@@ -44,9 +44,12 @@ void setParameter (LumivelleProcessor& processor, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-bool sameBits (const float* a, const float* b, int n)
+// Equal value for value. Not memcmp: the chain skips equaliser bells that are
+// flat and at rest, which pass every sample on unchanged, where the full
+// arithmetic would turn a -0 into +0.
+bool sameValues (const float* a, const float* b, int n)
 {
-    return std::memcmp (a, b, sizeof (float) * (size_t) n) == 0;
+    return std::equal (a, a + n, b);
 }
 
 TEST (SignalChain, MatchesThePlainChainBitForBit)
@@ -62,6 +65,11 @@ TEST (SignalChain, MatchesThePlainChainBitForBit)
         { "192 kHz", 192000.0, 2, 512, { 512, 1000 } },
         { "burst then silence: the tail decays to nothing", 48000.0, 2, 256, { 256 }, false, 0.05f,
           { { "fly", 0.4f } } },
+        // Flat bells at rest are skipped: a bell that gains a boost must start
+        // filtering, and one set flat again while ringing must keep filtering.
+        { "low-mid bell boosted later", 48000.0, 2, 256, { 256, 45 }, false, 0.0f, {}, { "eq_lm_gain", 6.0f } },
+        { "low-mid bell flattened later", 48000.0, 2, 256, { 256 }, false, 0.0f, { { "eq_lm_gain", -6.0f } },
+          { "eq_lm_gain", 0.0f } },
         { "every setting away from its default, mix moving", 96000.0, 2, 256, { 256, 77 }, false, 0.0f,
           { { "fly", 7.0f }, { "reverb_hp", 300.0f }, { "reverb_bandwidth", 40.0f }, { "reverb_predelay", 120.0f },
             { "reverb_lift", 70.0f }, { "reverb_glow", 20.0f }, { "reverb_width", 150.0f }, { "eq_lpf_freq", 5000.0f },
@@ -105,7 +113,7 @@ TEST (SignalChain, MatchesThePlainChainBitForBit)
         for (int ch = 0; ch < c.channels; ++ch)
         {
             EXPECT_GT (expected.getMagnitude (ch, 0, length), 0.0f) << "channel " << ch;
-            EXPECT_TRUE (sameBits (actual.getReadPointer (ch), expected.getReadPointer (ch), length)) << "channel " << ch;
+            EXPECT_TRUE (sameValues (actual.getReadPointer (ch), expected.getReadPointer (ch), length)) << "channel " << ch;
         }
     }
 }

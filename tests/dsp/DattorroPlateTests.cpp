@@ -335,19 +335,28 @@ TEST (DattorroPlate, MatchesPlainReferenceRenders)
         { "one channel for both sides", 44100.0, noise (20000, 0.5f, 5), { { 0, longTail } }, true },
     };
 
-    for (const auto& scenario : scenarios)
+    // Both compiled copies of the plate (the AVX2 one only where the
+    // processor has it; elsewhere both passes run the baseline).
+    for (const bool avx2 : { true, false })
     {
-        SCOPED_TRACE (scenario.name);
-        const auto expected = render<ReferencePlate> (scenario);
-        const auto actual = render<DattorroPlate> (scenario);
+        SCOPED_TRACE (avx2 ? "AVX2 allowed" : "baseline only");
+        DattorroPlate::allowAvx2 (avx2);
 
-        ASSERT_GT (peak (expected.left), 0.0f);
-        for (size_t i = 0; i < expected.left.size(); ++i)
+        for (const auto& scenario : scenarios)
         {
-            ASSERT_EQ (actual.left[i], expected.left[i]) << "left " << i;
-            ASSERT_EQ (actual.right[i], expected.right[i]) << "right " << i;
+            SCOPED_TRACE (scenario.name);
+            const auto expected = render<ReferencePlate> (scenario);
+            const auto actual = render<DattorroPlate> (scenario);
+
+            ASSERT_GT (peak (expected.left), 0.0f);
+            for (size_t i = 0; i < expected.left.size(); ++i)
+            {
+                ASSERT_EQ (actual.left[i], expected.left[i]) << "left " << i;
+                ASSERT_EQ (actual.right[i], expected.right[i]) << "right " << i;
+            }
         }
     }
+    DattorroPlate::allowAvx2 (true);
 }
 
 // The oscillators' sine against the float nearest to the true sine: a sweep
