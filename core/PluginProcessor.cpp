@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 
+#include "core/FiniteInput.h"
 #include "core/Parameters.h"
 #include "core/StateRestore.h"
 #include "neural/dsp.h"
@@ -127,6 +128,7 @@ void LumivelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
 
+    FiniteInput::zeroNonFiniteSamples (buffer);
     fillEmptySecondChannel (buffer);
     runToneModel (buffer, numChannels, numSamples);
     takeDryCopy (buffer, numChannels, numSamples);
