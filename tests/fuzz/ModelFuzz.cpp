@@ -80,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     fuzzCheck (model != nullptr, "loader returned no model and no exception");
+    for (const auto weight : record.weights)
+        fuzzCheck (std::isfinite (weight), "a model loaded with a non-finite weight");
     runModel (*model, weightsAreSane (record.weights));
     return 0;
 }
