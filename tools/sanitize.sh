@@ -45,7 +45,7 @@ configure() { # dir, extra cmake arguments...
 run_asan() {
   echo "== asan: whole test suite under AddressSanitizer + UBSan"
   configure build-asan "-DLUMIVELLE_SANITIZE=address;undefined"
-  ninja -C "$root/build-asan" -j "$jobs" lumivelle_tests lumivelle_neural_tests lv2host lumivelle-render Lumivelle_LV2
+  ninja -C "$root/build-asan" -j "$jobs" lumivelle_tests lumivelle_neural_tests lv2host lumivelle-render lumivelle-soak Lumivelle_LV2
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 }
 
