@@ -4,6 +4,7 @@
 #include "core/Parameters.h"
 #include "core/StateRestore.h"
 #include "neural/dsp.h"
+#include "ui/PluginEditor.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -256,7 +257,7 @@ void LumivelleProcessor::runOutputEQ (juce::AudioBuffer<float>& buffer) noexcept
 
 juce::AudioProcessorEditor* LumivelleProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new LumivelleEditor (*this);
 }
 
 void LumivelleProcessor::getStateInformation (juce::MemoryBlock& destData)

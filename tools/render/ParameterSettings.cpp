@@ -41,10 +41,12 @@ juce::String applySetting (juce::AudioProcessorValueTreeState& tree, const juce:
     if (text.isEmpty() || *end != '\0' || ! std::isfinite (value))
         return "malformed value for " + id + ": \"" + valueText + "\" (expected a number)";
 
+    // Compared as float: the range ends are floats, so "0.3" is in range.
     const auto& range = tree.getParameterRange (id);
-    const auto clamped = juce::jlimit (range.start, range.end, static_cast<float> (value));
+    const auto requested = static_cast<float> (value);
+    const auto clamped = juce::jlimit (range.start, range.end, requested);
 
-    if (value < static_cast<double> (range.start) || value > static_cast<double> (range.end))
+    if (clamped != requested)
         warning = id + "=" + text + " is outside " + juce::String (range.start) + ".." + juce::String (range.end)
                   + ", using " + juce::String (clamped);
 

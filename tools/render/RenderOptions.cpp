@@ -27,12 +27,25 @@ juce::String RenderOptions::usage()
            "\n"
            "options:\n"
            "  --set ID=VALUE    set a parameter (repeatable; out-of-range values are clamped)\n"
+           "  --preset NAME     start from a preset as the editor lists it (DEFAULT, a\n"
+           "                    factory or user preset; case does not matter) or a preset file\n"
+           "  --list-presets    list the presets --preset knows, then exit\n"
            "  --state FILE      load a state/preset XML file before --set values apply\n"
            "  --model FILE      tone model file (default: the plug-in's, in the app-data folder)\n"
            "  --tail SECONDS    tail rendered after the input (default: until the output\n"
            "                    stays below -90 dBFS, at most 12 s)\n"
            "  --block N         block size in samples, 1..65536 (default 512)\n"
            "  --demo            render a built-in dry phrase instead of an input file\n"
+           "\n"
+           "       lumivelle-render --snapshot FILE.png [--width W] [--hover KNOB] [--level L] [--eq]\n"
+           "                        [--preset NAME] [--state FILE] [--set ID=VALUE ...]\n"
+           "  --snapshot FILE   paint the editor window (no display needed) to a PNG\n"
+           "  --width W         window width, 490..1960 (default 840)\n"
+           "  --hover KNOB      show a knob's hover tip: fly, mix, pre-dly, lift, glow,\n"
+           "                    width, color (or the parameter ID); with --eq also bell,\n"
+           "                    the equaliser's bell handle with its label and hint\n"
+           "  --level L         backdrop level 0..1 (default: follows fly)\n"
+           "  --eq              show the equaliser panel\n"
            "  -h, --help        show this help\n";
 }
 
@@ -72,6 +85,10 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
             options.settings.emplace_back (setting.upToFirstOccurrenceOf ("=", false, false).trim(),
                                            setting.fromFirstOccurrenceOf ("=", false, false).trim());
         }
+        else if (arg == "--preset")
+            options.preset = needValue (i, arg);
+        else if (arg == "--list-presets")
+            options.listPresets = true;
         else if (arg == "--state")
         {
             const auto path = needValue (i, arg);
@@ -101,14 +118,48 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
                 error = "--block expects a whole number from 1 to 65536, got \"" + text + "\"";
             options.blockSize = static_cast<int> (block);
         }
+        else if (arg == "--snapshot")
+        {
+            const auto path = needValue (i, arg);
+            if (error.isEmpty())
+                options.snapshot = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        }
+        else if (arg == "--width")
+        {
+            const auto text = needValue (i, arg);
+            double width = 0.0;
+            if (error.isEmpty() && (! parseNumber (text, width) || width < 490.0 || width > 1960.0
+                                    || width != std::floor (width)))
+                error = "--width expects a whole number from 490 to 1960, got \"" + text + "\"";
+            options.windowWidth = static_cast<int> (width);
+        }
+        else if (arg == "--hover")
+            options.hoverKnob = needValue (i, arg);
+        else if (arg == "--level")
+        {
+            const auto text = needValue (i, arg);
+            double level = 0.0;
+            if (error.isEmpty() && (! parseNumber (text, level) || level < 0.0 || level > 1.0))
+                error = "--level expects a number from 0 to 1, got \"" + text + "\"";
+            options.backdropLevel = static_cast<float> (level);
+        }
+        else if (arg == "--eq")
+            options.showEQ = true;
         else if (arg.startsWith ("-") && arg.length() > 1)
             error = "unknown option " + arg;
         else
             positional.add (arg);
     }
 
-    if (error.isNotEmpty() || options.showHelp)
+    if (error.isNotEmpty() || options.showHelp || options.listPresets)
         return options;
+
+    if (options.snapshot != juce::File())
+    {
+        if (options.demo || ! positional.isEmpty())
+            error = "--snapshot takes no audio files";
+        return options;
+    }
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto expected = options.demo ? 1 : 2;

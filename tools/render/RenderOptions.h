@@ -14,10 +14,19 @@ struct RenderOptions
     bool demo = false;
     std::vector<std::pair<juce::String, juce::String>> settings; // --set id=value, in order
     juce::File stateFile;
+    juce::String preset;      // --preset: a preset's name as the editor lists it, or a preset file
+    bool listPresets = false; // --list-presets
     juce::File modelFile; // empty: the plug-in's own model location
     std::optional<double> tailSeconds;
     int blockSize = 512;
     bool showHelp = false;
+
+    // --snapshot: paint the editor to a PNG instead of rendering audio.
+    juce::File snapshot;
+    int windowWidth = 840;
+    juce::String hoverKnob;
+    std::optional<float> backdropLevel;
+    bool showEQ = false;
 
     // Parses argv; on failure returns a message for the user instead.
     static RenderOptions parse (const juce::StringArray& args, juce::String& error);

@@ -1,8 +1,10 @@
 // lumivelle-render: runs the plug-in's processor over audio files, offline.
 
 #include "DemoPhrase.h"
+#include "EditorSnapshot.h"
 #include "OfflineRender.h"
 #include "ParameterSettings.h"
+#include "PresetChoice.h"
 #include "RenderOptions.h"
 
 #include "core/PluginProcessor.h"
@@ -166,6 +168,10 @@ int run (const RenderOptions& options)
     // start of playback, so renders match the plug-in in a host.
     render.prepare (processor, audio.buffer.getNumChannels());
 
+    if (options.preset.isNotEmpty())
+        if (auto error = PresetChoice::apply (processor.parameters, options.preset); error.isNotEmpty())
+            return fail (error);
+
     if (options.stateFile != juce::File())
         if (auto error = ParameterSettings::applyStateFile (processor.parameters, options.stateFile); error.isNotEmpty())
             return fail (error);
@@ -226,5 +232,13 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
+    if (options.listPresets)
+    {
+        LumivelleProcessor processor;
+        std::cout << PresetChoice::describeList (processor.parameters);
+        return 0;
+    }
+    if (options.snapshot != juce::File())
+        return EditorSnapshot::run (options);
     return run (options);
 }

@@ -1,0 +1,306 @@
+#include "presets/PresetBar.h"
+
+#include "ui/EditorFonts.h"
+
+namespace
+{
+namespace Colours
+{
+const juce::Colour barFill { 0xE016111Eu };
+const juce::Colour barTopLine { 0x4C8C6C28u };
+const juce::Colour brandGlow { 0x26EBC35Au };
+const juce::Colour goldText { 0xFFD7B248u };
+const juce::Colour trademark { 0xB2D7B248u };
+const juce::Colour labelGlow { 0x1FEBC35Au };
+const juce::Colour iconActive { 0xFFF0C85Au };
+const juce::Colour iconIdle { 0xB2B99641u };
+const juce::Colour comboFill { 0xFF120E1Au };
+const juce::Colour comboOutline { 0x598C6C28u };
+const juce::Colour menuText { 0xFFB99641u };
+const juce::Colour buttonFillOn { 0xFF2A203Au };
+const juce::Colour dialogBackground { 0xFF16111Eu };
+const juce::Colour dialogText { 0xFFB99641u };
+const juce::Colour dialogOutline { 0xFF8C6C28u };
+} // namespace Colours
+
+const juce::String brandText { "TOVRA SOUND" };
+
+
+// Text with a soft halo: eight faint copies around it, then the text itself.
+void drawGlowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                   juce::Justification justification, juce::Colour glow, juce::Colour colour)
+{
+    static constexpr int offsets[8][2] { { -1, -1 }, { -1, 0 }, { -1, 1 }, { 0, -1 },
+                                         { 0, 1 },   { 1, -1 }, { 1, 0 },  { 1, 1 } };
+    g.setColour (glow);
+    for (const auto& offset : offsets)
+        g.drawText (text, area.translated (static_cast<float> (offset[0]), static_cast<float> (offset[1])),
+                    justification, false);
+
+    g.setColour (colour);
+    g.drawText (text, area, justification, false);
+}
+} // namespace
+
+//==============================================================================
+PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree)
+    : parameters (tree), store (tree)
+{
+    for (auto* child : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton,
+                                                                  &saveButton, &eqButton, &manualButton })
+        child->setLookAndFeel (&barLookAndFeel);
+
+    brandLabel.setText (brandText, juce::dontSendNotification);
+    brandLabel.setFont (EditorFonts::georgia (22.0f, juce::Font::bold));
+    brandLabel.setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+    brandLabel.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (brandLabel);
+
+    presetBox.setColour (juce::ComboBox::backgroundColourId, Colours::comboFill);
+    presetBox.setColour (juce::ComboBox::outlineColourId, Colours::comboOutline);
+    presetBox.setColour (juce::ComboBox::textColourId, Colours::menuText);
+    presetBox.setJustificationType (juce::Justification::centred);
+    presetBox.addListener (this);
+    addAndMakeVisible (presetBox);
+
+    for (auto* button : std::initializer_list<juce::Button*> { &prevButton, &nextButton, &saveButton,
+                                                                &eqButton, &manualButton })
+        styleButton (*button);
+
+    prevButton.onClick = [this] { selectPreviousPreset(); };
+    nextButton.onClick = [this] { selectNextPreset(); };
+    saveButton.onClick = [this] { savePreset(); };
+
+    eqButton.setClickingTogglesState (true);
+    eqButton.onClick = [this]
+    {
+        if (onEQToggle)
+            onEQToggle (eqButton.getToggleState());
+    };
+
+    manualButton.onClick = [this]
+    {
+        if (openURL)
+            openURL (getManualURL());
+    };
+
+    store.createPresetFolder();
+    refreshPresetList();
+}
+
+PresetBar::~PresetBar()
+{
+    for (auto* child : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton,
+                                                                  &saveButton, &eqButton, &manualButton })
+        child->setLookAndFeel (nullptr);
+}
+
+void PresetBar::styleButton (juce::Button& button)
+{
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    button.setColour (juce::TextButton::buttonOnColourId, Colours::buttonFillOn);
+    button.setColour (juce::TextButton::textColourOffId, Colours::iconIdle);
+    button.setColour (juce::TextButton::textColourOnId, Colours::iconActive);
+    addAndMakeVisible (button);
+}
+
+juce::URL PresetBar::getManualURL()
+{
+    return juce::URL (juce::String ("https://") + LUMIVELLE_MANUAL_HOST + "/manual");
+}
+
+//==============================================================================
+void PresetBar::refreshPresetList()
+{
+    presetBox.clear (juce::dontSendNotification);
+    store.rebuild();
+
+    const auto& names = store.getNames();
+
+    for (int i = 0; i < PresetStore::numBuiltInEntries; ++i)
+        presetBox.addItem (names[i], i + 1);
+
+    if (store.getNumUserPresets() > 0)
+        presetBox.addSeparator();
+
+    for (int i = PresetStore::numBuiltInEntries; i < names.size(); ++i)
+        presetBox.addItem (names[i], i + 1);
+
+    presetBox.setSelectedId (PresetStore::defaultItemId, juce::dontSendNotification);
+}
+
+void PresetBar::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != &presetBox)
+        return;
+
+    store.load (presetBox.getSelectedId());
+}
+
+void PresetBar::selectPreviousPreset()
+{
+    const auto id = presetBox.getSelectedId();
+    presetBox.setSelectedId (id < 2 ? presetBox.getNumItems() : id - 1, juce::sendNotificationAsync);
+}
+
+void PresetBar::selectNextPreset()
+{
+    const auto id = presetBox.getSelectedId();
+    presetBox.setSelectedId (id < presetBox.getNumItems() ? id + 1 : 1, juce::sendNotificationAsync);
+}
+
+std::shared_ptr<juce::AlertWindow> PresetBar::createSaveDialog()
+{
+    auto dialog = std::make_shared<juce::AlertWindow> ("Save Preset", "Enter a name for this preset:",
+                                                       juce::MessageBoxIconType::NoIcon, nullptr);
+    dialog->addTextEditor ("name", {}, "Preset name:");
+    dialog->addButton ("Save", 1);
+    dialog->addButton ("Cancel", 0);
+    dialog->setColour (juce::AlertWindow::backgroundColourId, Colours::dialogBackground);
+    dialog->setColour (juce::AlertWindow::textColourId, Colours::dialogText);
+    dialog->setColour (juce::AlertWindow::outlineColourId, Colours::dialogOutline);
+    return dialog;
+}
+
+void PresetBar::savePreset()
+{
+    auto dialog = createSaveDialog();
+    juce::Component::SafePointer<PresetBar> bar (this);
+
+    auto onClose = [bar, dialog] (int result)
+    {
+        if (bar != nullptr)
+            bar->finishSavePreset (result, dialog->getTextEditorContents ("name"));
+
+        // The modal manager still refers to the window while this callback
+        // runs; let it go once that bookkeeping is over.
+        juce::MessageManager::callAsync ([dialog] {});
+    };
+
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onClose)), false);
+}
+
+void PresetBar::finishSavePreset (int dialogResult, const juce::String& typedName)
+{
+    if (dialogResult == 0)
+        return;
+
+    const auto name = PresetStore::sanitiseName (typedName);
+
+    if (name.isEmpty() || ! parameters.copyState().isValid())
+        return;
+
+    store.saveCurrentState (name);
+    refreshPresetList();
+
+    // The saved state is already the live one: select it without loading.
+    if (const auto id = store.findItemIdForName (name.toUpperCase()); id > 0)
+        presetBox.setSelectedId (id, juce::dontSendNotification);
+}
+
+//==============================================================================
+void PresetBar::resized()
+{
+    const auto width = getWidth();
+    const auto height = juce::jmax (0, getHeight() - 4);
+    const auto usable = juce::jmax (0, width - 12);
+    const auto brandWidth = juce::jmin (200, usable);
+
+    brandLabel.setBounds (16, 2, juce::jmax (brandWidth, 10) - 10, height);
+
+    const auto manualWidth = juce::jmin (38, usable - brandWidth);
+    manualButton.setBounds (6 + usable - manualWidth, 2, manualWidth, height);
+
+    const auto centre = width / 2;
+    eqButton.setBounds (centre - 197, 2, 56, height);
+    prevButton.setBounds (centre - 137, 2, 30, height);
+    presetBox.setBounds (centre - 103, 2, 220, height);
+    nextButton.setBounds (centre + 121, 2, 30, height);
+    saveButton.setBounds (centre + 155, 2, 42, height);
+}
+
+void PresetBar::paint (juce::Graphics& g)
+{
+    g.setColour (Colours::barFill);
+    g.fillRect (getLocalBounds());
+
+    if (getWidth() > 0)
+    {
+        g.setColour (Colours::barTopLine);
+        g.fillRect (0, 0, getWidth(), 1);
+    }
+}
+
+float PresetBar::getBrandTextWidth()
+{
+    return EditorFonts::georgia (22.0f, juce::Font::bold).getStringWidthFloat (brandText);
+}
+
+void PresetBar::paintOverChildren (juce::Graphics& g)
+{
+    const auto area = brandLabel.getBounds().toFloat();
+
+    g.setFont (EditorFonts::georgia (22.0f, juce::Font::bold));
+    drawGlowText (g, brandText, area, juce::Justification::centredLeft, Colours::brandGlow, Colours::goldText);
+
+    const auto markX = area.getX() + getBrandTextWidth() + 3.0f;
+    g.setFont (EditorFonts::georgia (11.0f));
+    g.setColour (Colours::trademark);
+    g.drawText ("TM", juce::Rectangle<float> (markX, area.getY(), 20.0f, juce::jmax (0.0f, 0.6f * area.getHeight())),
+                juce::Justification::centredLeft, false);
+}
+
+//==============================================================================
+void PresetBar::SaveIconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    g.setColour (findColour (highlighted || down ? juce::TextButton::textColourOnId
+                                                 : juce::TextButton::textColourOffId));
+
+    const auto bounds = getLocalBounds().toFloat();
+    const auto inner = bounds.reduced (0.17f * bounds.getWidth(), 0.17f * bounds.getHeight());
+    const auto s = juce::jmin (inner.getWidth(), inner.getHeight());
+    const auto icon = juce::Rectangle<float> (s, s).withCentre (inner.getCentre());
+    const auto x0 = icon.getX();
+    const auto y0 = icon.getY();
+    const auto corner = 0.24f * s;
+
+    juce::Path disk;
+    disk.startNewSubPath (x0, y0);
+    disk.lineTo (x0 + s - corner, y0);
+    disk.lineTo (x0 + s, y0 + corner);
+    disk.lineTo (x0 + s, y0 + s);
+    disk.lineTo (x0, y0 + s);
+    disk.closeSubPath();
+    g.strokePath (disk, juce::PathStrokeType (juce::jmax (1.0f, 0.09f * s), juce::PathStrokeType::curved,
+                                              juce::PathStrokeType::rounded));
+
+    g.fillRect (juce::Rectangle<float> (x0 + 0.3f * s, y0 + 0.02f * s, 0.34f * s, 0.3f * s));  // shutter
+    g.fillRect (juce::Rectangle<float> (x0 + 0.22f * s, y0 + 0.52f * s, 0.56f * s, 0.34f * s)); // label
+}
+
+void PresetBar::ManualIconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    g.setFont (EditorFonts::georgia (28.0f, juce::Font::bold));
+    drawGlowText (g, "?", getLocalBounds().toFloat(), juce::Justification::centred, Colours::labelGlow,
+                  highlighted || down ? Colours::iconActive : Colours::iconIdle);
+}
+
+//==============================================================================
+void PresetBar::BarLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    g.setFont (EditorFonts::georgia (22.0f, juce::Font::bold));
+    drawGlowText (g, button.getButtonText(), button.getLocalBounds().toFloat(), juce::Justification::centred,
+                  Colours::labelGlow, button.isMouseOver (false) ? Colours::iconActive : Colours::goldText);
+}
+
+juce::Font PresetBar::BarLookAndFeel::getComboBoxFont (juce::ComboBox&)
+{
+    return EditorFonts::georgia (22.0f, juce::Font::bold);
+}
+
+void PresetBar::BarLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (8, 1, box.getWidth() - 28, box.getHeight() - 2);
+    label.setFont (EditorFonts::georgia (17.0f, juce::Font::bold));
+    label.setColour (juce::Label::textColourId, Colours::goldText);
+}

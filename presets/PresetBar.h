@@ -1,0 +1,91 @@
+#pragma once
+
+#include "presets/PresetStore.h"
+#include "ui/LumivelleLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The strip along the bottom of the editor: brand, "EQ" toggle, preset
+// stepping, the preset list, saving, and the link to the online manual.
+class PresetBar final : public juce::Component,
+                        public juce::ComboBox::Listener
+{
+public:
+    class SaveIconButton final : public juce::Button
+    {
+    public:
+        explicit SaveIconButton (const juce::String& name) : juce::Button (name) {}
+        void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    };
+
+    class ManualIconButton final : public juce::Button
+    {
+    public:
+        explicit ManualIconButton (const juce::String& name) : juce::Button (name) {}
+        void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    };
+
+    class BarLookAndFeel final : public LumivelleLookAndFeel
+    {
+    public:
+        void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                             bool shouldDrawButtonAsDown) override;
+        juce::Font getComboBoxFont (juce::ComboBox&) override;
+        void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    };
+
+    explicit PresetBar (juce::AudioProcessorValueTreeState& parameters);
+    ~PresetBar() override;
+
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    void refreshPresetList();
+    void savePreset();
+
+    // The dialog savePreset shows, not yet on screen.
+    static std::shared_ptr<juce::AlertWindow> createSaveDialog();
+
+    // What the save dialog does once closed: result 0 is "Cancel".
+    void finishSavePreset (int dialogResult, const juce::String& typedName);
+
+    void selectPreviousPreset();
+    void selectNextPreset();
+
+    static juce::URL getManualURL();
+
+    std::function<void (bool)> onEQToggle;
+
+    // Opens a web page; replaceable so that nothing launches a browser in tests.
+    std::function<void (const juce::URL&)> openURL = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+
+    juce::ComboBox& getPresetBox() noexcept { return presetBox; }
+    juce::Button& getEQButton() noexcept { return eqButton; }
+    juce::Button& getManualButton() noexcept { return manualButton; }
+    const PresetStore& getStore() const noexcept { return store; }
+
+    // The brand text's measured width in its font: where the "TM" mark starts.
+    static float getBrandTextWidth();
+
+private:
+    void styleButton (juce::Button&);
+
+    juce::AudioProcessorValueTreeState& parameters;
+    PresetStore store;
+
+    BarLookAndFeel barLookAndFeel;
+    juce::Label brandLabel;
+    juce::ComboBox presetBox;
+    juce::TextButton prevButton { "<" };
+    juce::TextButton nextButton { ">" };
+    SaveIconButton saveButton { "Save" };
+    juce::TextButton eqButton { "EQ" };
+    ManualIconButton manualButton { "Manual" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
+};

@@ -1,0 +1,156 @@
+#include "presets/PresetStore.h"
+
+#include <BinaryData.h>
+
+#include <algorithm>
+
+namespace
+{
+struct FactoryPreset
+{
+    const char* displayName;
+    const char* data;
+    int size;
+};
+
+const std::array<FactoryPreset, 5>& factoryPresets()
+{
+    static const std::array<FactoryPreset, 5> presets {{
+        { "SMALL CHURCH", BinaryData::small_church_xml, BinaryData::small_church_xmlSize },
+        { "CLEAN MEADOW", BinaryData::clean_meadow_xml, BinaryData::clean_meadow_xmlSize },
+        { "10000 GUARDIANS", BinaryData::_10000_Guardians_xml, BinaryData::_10000_Guardians_xmlSize },
+        { "DARK HALLS", BinaryData::Dark_Halls_xml, BinaryData::Dark_Halls_xmlSize },
+        { "THANK HEAVENS", BinaryData::thank_heavens_xml, BinaryData::thank_heavens_xmlSize },
+    }};
+    return presets;
+}
+
+// Case-insensitive by full path, so "A.xml" and "a.xml" sort next to each other.
+bool comesBefore (const juce::File& a, const juce::File& b)
+{
+    return a.getFullPathName().toUpperCase().compare (b.getFullPathName().toUpperCase()) < 0;
+}
+} // namespace
+
+PresetStore::PresetStore (juce::AudioProcessorValueTreeState& tree, juce::File folder)
+    : parameters (tree), presetFolder (std::move (folder))
+{
+}
+
+juce::File PresetStore::getDefaultPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Lumivelle/Presets");
+}
+
+juce::Array<juce::File> PresetStore::findUserPresetFiles (const juce::File& folder)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.xml",
+                                        juce::File::FollowSymlinks::yes);
+    std::stable_sort (files.begin(), files.end(), comesBefore);
+    return files;
+}
+
+juce::String PresetStore::displayNameFor (const juce::File& presetFile)
+{
+    return presetFile.getFileNameWithoutExtension().toUpperCase();
+}
+
+juce::String PresetStore::sanitiseName (const juce::String& typedName)
+{
+    return typedName.trim().replaceCharacters ("/:*?\"<>|\\", "---------");
+}
+
+bool PresetStore::createPresetFolder() const
+{
+    return presetFolder.createDirectory().wasOk();
+}
+
+void PresetStore::addEntry (const juce::String& name, const juce::File& file, const juce::String& xml)
+{
+    presetNames.add (name);
+    presetFiles.add (file);
+    factoryPresetXml.add (xml);
+}
+
+void PresetStore::rebuild()
+{
+    presetNames.clear();
+    presetFiles.clear();
+    factoryPresetXml.clear();
+
+    addEntry ("DEFAULT", {}, {});
+
+    for (const auto& preset : factoryPresets())
+        addEntry (preset.displayName, {}, juce::String::fromUTF8 (preset.data, preset.size));
+
+    for (const auto& file : findUserPresetFiles (presetFolder))
+        addEntry (displayNameFor (file), file, {});
+}
+
+int PresetStore::findItemIdForName (const juce::String& displayName) const
+{
+    const auto index = presetNames.indexOf (displayName);
+    return index < 0 ? 0 : index + 1;
+}
+
+bool PresetStore::load (int itemId)
+{
+    if (itemId <= 0)
+        return false;
+
+    if (itemId == defaultItemId)
+    {
+        resetToDefaults (parameters.processor);
+        return true;
+    }
+
+    const auto index = itemId - 1;
+
+    // A user entry never falls back to anything else, even when its file is gone.
+    if (juce::isPositiveAndBelow (index, presetFiles.size()) && presetFiles[index].existsAsFile())
+        return applyStateXml (parameters, juce::XmlDocument::parse (presetFiles[index]).get());
+
+    if (juce::isPositiveAndBelow (index, factoryPresetXml.size()) && factoryPresetXml[index].isNotEmpty())
+        return applyStateXml (parameters, juce::XmlDocument::parse (factoryPresetXml[index]).get());
+
+    return false;
+}
+
+bool PresetStore::applyStateXml (juce::AudioProcessorValueTreeState& tree, const juce::XmlElement* xml)
+{
+    if (xml == nullptr)
+        return false;
+
+    const auto state = juce::ValueTree::fromXml (*xml);
+
+    if (! state.isValid() || state.getType() != tree.state.getType())
+        return false;
+
+    tree.replaceState (state);
+    return true;
+}
+
+void PresetStore::resetToDefaults (juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged->setValueNotifyingHost (ranged->getDefaultValue());
+}
+
+bool PresetStore::saveCurrentState (const juce::String& sanitisedName) const
+{
+    if (sanitisedName.isEmpty())
+        return false;
+
+    const auto state = parameters.copyState();
+
+    if (! state.isValid())
+        return false;
+
+    const auto xml = state.createXml();
+
+    // writeTo writes a temporary file beside the target and then moves it over
+    // the target, so a failed write leaves an existing preset as it was.
+    return xml != nullptr && xml->writeTo (presetFolder.getChildFile (sanitisedName + ".xml"));
+}

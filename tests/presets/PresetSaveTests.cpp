@@ -1,0 +1,152 @@
+#include "FactoryPresetTable.h"
+#include "PresetBarFixture.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+// Counts the box's change notifications: a selection made without one loads nothing.
+struct SelectionSpy final : juce::ComboBox::Listener
+{
+    void comboBoxChanged (juce::ComboBox*) override { ++changes; }
+    int changes = 0;
+};
+
+// Makes every file write in this process fail: the folder becomes read-only
+// and, because the superuser ignores that, files are also capped at zero bytes.
+class ScopedFailingWrites
+{
+public:
+    explicit ScopedFailingWrites (const juce::File& folderToProtect) : folder (folderToProtect)
+    {
+        folder.setReadOnly (true);
+        getrlimit (RLIMIT_FSIZE, &saved);
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        setrlimit (RLIMIT_FSIZE, &none);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    }
+
+    ~ScopedFailingWrites()
+    {
+        setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, previousHandler);
+        folder.setReadOnly (false);
+    }
+
+private:
+    juce::File folder;
+    rlimit saved {};
+    void (*previousHandler) (int) = nullptr;
+};
+} // namespace
+
+using PresetSave = PresetBarFixture;
+
+TEST_F (PresetSave, WritesTheSanitisedNameAndSelectsItWithoutLoading)
+{
+    makeBar();
+    setValue ("fly", 6.5f);
+    SelectionSpy spy;
+    bar->getPresetBox().addListener (&spy);
+
+    bar->finishSavePreset (1, "  My: Verb?  ");
+    dispatchPendingMessages();
+
+    const auto file = folder.getChildFile ("My- Verb-.xml");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.loadFileAsString(), processor.parameters.copyState().createXml()->toString());
+    EXPECT_EQ (itemNames()[6], "MY- VERB-");
+    EXPECT_EQ (bar->getPresetBox().getSelectedId(), 7);
+    EXPECT_EQ (spy.changes, 0);
+    bar->getPresetBox().removeListener (&spy);
+}
+
+TEST_F (PresetSave, WritesTheFactoryPresetLayout)
+{
+    makeBar();
+    bar->getPresetBox().setSelectedId (5, juce::sendNotificationSync); // DARK HALLS
+
+    bar->finishSavePreset (1, "copy");
+
+    // Same bytes apart from the values, whose float residue depends on the route they took.
+    auto withoutValues = [] (juce::String text)
+    {
+        juce::String result;
+        while (text.contains ("value=\""))
+        {
+            result << text.upToFirstOccurrenceOf ("value=\"", true, false);
+            text = text.fromFirstOccurrenceOf ("value=\"", false, false).fromFirstOccurrenceOf ("\"", true, false);
+        }
+        return result + text;
+    };
+    juce::MemoryBlock written;
+    ASSERT_TRUE (folder.getChildFile ("copy.xml").loadFileAsData (written));
+    EXPECT_EQ (withoutValues (written.toString()),
+               withoutValues (juce::String::fromUTF8 (BinaryData::Dark_Halls_xml, BinaryData::Dark_Halls_xmlSize)));
+}
+
+TEST_F (PresetSave, KeepsTheTypedExtensionAsPartOfTheName)
+{
+    makeBar();
+    bar->finishSavePreset (1, "x.xml");
+
+    EXPECT_TRUE (folder.getChildFile ("x.xml.xml").existsAsFile());
+    EXPECT_EQ (bar->getPresetBox().getText(), "X.XML");
+}
+
+TEST_F (PresetSave, ReplacesAPresetOfTheSameName)
+{
+    makeBar();
+    setValue ("fly", 2.0f);
+    bar->finishSavePreset (1, "Verb");
+    setValue ("fly", 8.0f);
+    bar->finishSavePreset (1, "Verb");
+
+    EXPECT_EQ (folderContents().size(), 1);
+    EXPECT_EQ (itemNames().size(), 7);
+    EXPECT_TRUE (folder.getChildFile ("Verb.xml").loadFileAsString().contains (R"(<PARAM id="fly" value="8.0"/>)"));
+}
+
+TEST_F (PresetSave, ABlankNameOrCancelWritesNothing)
+{
+    makeBar();
+    bar->getPresetBox().setSelectedId (3, juce::dontSendNotification);
+
+    bar->finishSavePreset (1, "   ");
+    bar->finishSavePreset (0, "Named");
+
+    EXPECT_TRUE (folderContents().isEmpty());
+    EXPECT_EQ (itemNames().size(), 6);
+    EXPECT_EQ (bar->getPresetBox().getSelectedId(), 3) << "the list was left as it was";
+}
+
+TEST_F (PresetSave, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+    writeFile ("Keep.xml", stateWithFly (2.0f));
+    const auto before = folder.getChildFile ("Keep.xml").loadFileAsString();
+    makeBar();
+    setValue ("fly", 9.0f);
+
+    {
+        ScopedFailingWrites failing (folder);
+        bar->finishSavePreset (1, "Keep");
+        bar->finishSavePreset (1, "New One");
+    }
+
+    EXPECT_EQ (folder.getChildFile ("Keep.xml").loadFileAsString(), before);
+    ASSERT_EQ (folderContents().size(), 1) << folderContents()[1].getFullPathName();
+    EXPECT_EQ (itemNames().size(), 7);
+}
+
+TEST_F (PresetSave, DoesNotRecreateAFolderRemovedSinceTheBarWasBuilt)
+{
+    makeBar();
+    ASSERT_TRUE (folder.deleteRecursively());
+
+    bar->finishSavePreset (1, "Orphan");
+
+    EXPECT_FALSE (folder.exists());
+    EXPECT_EQ (bar->getPresetBox().getSelectedId(), 1);
+}

@@ -1,0 +1,335 @@
+#include "ui/AngelCanvas.h"
+
+#include "BinaryData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+juce::Image solidImage (juce::Colour colour, int width = 32, int height = 48)
+{
+    juce::Image image (juce::Image::RGB, width, height, false);
+    image.clear (image.getBounds(), colour);
+    return image;
+}
+
+juce::Image renderCanvas (AngelCanvas& canvas, juce::Colour background = juce::Colours::transparentBlack)
+{
+    juce::Image out (juce::Image::ARGB, std::max (1, canvas.getWidth()), std::max (1, canvas.getHeight()), false);
+    out.clear (out.getBounds(), background);
+    juce::Graphics g (out);
+    canvas.paint (g);
+    return out;
+}
+
+void setLevels (AngelCanvas& canvas, float level)
+{
+    canvas.currentLevel = level;
+    canvas.glowLevel = level;
+}
+
+const juce::Colour paintingColours[] { juce::Colour (0xFF0000FF), juce::Colour (0xFFFF00FF),
+                                       juce::Colour (0xFFFF0000), juce::Colour (0xFF00FF00) };
+
+std::vector<juce::Image> fourPaintings()
+{
+    std::vector<juce::Image> paintings;
+    for (auto colour : paintingColours)
+        paintings.push_back (solidImage (colour));
+    return paintings;
+}
+} // namespace
+
+TEST (AngelCanvas, CrossFadeOpacitiesOfFourPaintings)
+{
+    struct Case
+    {
+        float level;
+        std::vector<float> opacities;
+    };
+    const Case cases[] {
+        { 0.0f, { 1.0f, 0.0f, 0.0f, 0.0f } },
+        { 0.5f, { 0.988f, 0.996f, 0.5f, 0.0f } },
+        { 1.0f, { 0.976f, 0.984f, 0.992f, 1.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto opacities = AngelCanvas::paintingOpacities (4, c.level);
+        ASSERT_EQ (opacities.size(), c.opacities.size());
+        for (size_t i = 0; i < opacities.size(); ++i)
+            EXPECT_NEAR (opacities[i], c.opacities[i], 1.0e-5f) << "level " << c.level << ", painting " << i;
+    }
+}
+
+TEST (AngelCanvas, FlashPeaksBetweenPaintingsAndVanishesOnThem)
+{
+    EXPECT_NEAR (AngelCanvas::flashAlpha (4, 0.5f), 0.06f, 1.0e-6f);
+    EXPECT_NEAR (AngelCanvas::flashAlpha (2, 0.5f), 0.06f, 1.0e-6f);
+    // A single painting still flashes as if there were two.
+    EXPECT_NEAR (AngelCanvas::flashAlpha (1, 0.5f), 0.06f, 1.0e-6f);
+
+    for (float level : { 0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f })
+        EXPECT_LT (AngelCanvas::flashAlpha (4, level), 0.001f) << "level " << level;
+}
+
+TEST (AngelCanvas, ComputedAlphaBecomesARoundedClampedByte)
+{
+    const std::pair<float, int> cases[] { { -0.5f, 0 }, { 0.0f, 0 }, { 0.002f, 1 }, { 0.1f, 26 },
+                                          { 0.998f, 254 }, { 1.0f, 255 }, { 1.7f, 255 } };
+    for (auto [alpha, expected] : cases)
+        EXPECT_EQ (AngelCanvas::alphaByte (alpha), expected) << "alpha " << alpha;
+}
+
+TEST (AngelCanvas, EasingStartsOnANewTargetAndStopsOnceSettled)
+{
+    AngelCanvas canvas (std::vector<juce::Image> {});
+
+    canvas.setTargetLevel (0.00005f);
+    EXPECT_FALSE (canvas.isTimerRunning()) << "a change below 0.0001 is ignored";
+
+    canvas.setTargetLevel (1.0f);
+    ASSERT_TRUE (canvas.isTimerRunning());
+
+    canvas.timerCallback();
+    EXPECT_NEAR (canvas.currentLevel, 0.15f, 1.0e-6f);
+    EXPECT_NEAR (canvas.glowLevel, 0.012f, 1.0e-6f);
+    EXPECT_FALSE (canvas.settled);
+    EXPECT_NEAR (canvas.rayPhase, 0.032f, 1.0e-6f);
+
+    int ticks = 1;
+    while (canvas.isTimerRunning() && ticks < 10000)
+    {
+        const auto level = canvas.currentLevel;
+        const auto glow = canvas.glowLevel;
+        canvas.timerCallback();
+        ++ticks;
+
+        if (canvas.isTimerRunning())
+        {
+            EXPECT_TRUE (std::abs (canvas.currentLevel - level) > 0.00005f || std::abs (canvas.glowLevel - glow) > 0.00005f)
+                << "kept running after a still tick " << ticks;
+        }
+        else
+        {
+            EXPECT_LT (1.0f - level, 0.001f) << "stopped while the level was still far away";
+            EXPECT_LT (1.0f - glow, 0.001f) << "stopped while the glow was still far away";
+        }
+        ASSERT_GE (canvas.rayPhase, 0.0f);
+        ASSERT_LE (canvas.rayPhase, juce::MathConstants<float>::twoPi);
+    }
+
+    EXPECT_FALSE (canvas.isTimerRunning());
+    EXPECT_TRUE (canvas.settled);
+    EXPECT_EQ (canvas.currentLevel, 1.0f);
+    EXPECT_EQ (canvas.glowLevel, 1.0f);
+    EXPECT_GT (ticks, 50) << "the glow trails slowly, so settling takes many ticks";
+}
+
+TEST (AngelCanvas, PaintingsThatFailToDecodeAreLeftOut)
+{
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (solidImage (juce::Colours::white, 8, 12), png));
+    const char garbage[] = "not an image at all";
+
+    const auto decoded = AngelCanvas::decodePaintings ({ { garbage, (int) sizeof (garbage) },
+                                                         { png.getData(), (int) png.getDataSize() } });
+    ASSERT_EQ (decoded.size(), 1u);
+    EXPECT_EQ (decoded[0].getWidth(), 8);
+    EXPECT_EQ (decoded[0].getHeight(), 12);
+
+    AngelCanvas canvas ({ juce::Image(), solidImage (juce::Colours::red), juce::Image() });
+    EXPECT_EQ (canvas.sourceImages.size(), 1u);
+}
+
+TEST (AngelCanvas, WithoutPaintingsShowsAFlatDarkFieldAndNoLight)
+{
+    AngelCanvas canvas ({ juce::Image() });
+    canvas.setSize (60, 40);
+    setLevels (canvas, 0.5f); // light effects would be strong here
+    canvas.settled = true;
+
+    const auto frame = renderCanvas (canvas);
+    for (int y = 0; y < frame.getHeight(); ++y)
+        for (int x = 0; x < frame.getWidth(); ++x)
+            ASSERT_EQ (frame.getPixelAt (x, y).getARGB(), AngelCanvas::emptyCanvasColour) << x << ", " << y;
+}
+
+TEST (AngelCanvas, ZeroSizedCanvasDrawsNothingAndScalesNothing)
+{
+    for (auto [width, height] : { std::pair { 0, 50 }, std::pair { 50, 0 }, std::pair { 0, 0 } })
+    {
+        AngelCanvas canvas (fourPaintings());
+        canvas.setSize (width, height);
+        canvas.rebuildScaledImages();
+
+        juce::Image target (juce::Image::ARGB, 8, 8, false);
+        target.clear (target.getBounds(), juce::Colours::orange);
+        {
+            juce::Graphics g (target);
+            canvas.paint (g);
+        }
+
+        EXPECT_TRUE (canvas.scaledImages.empty());
+        EXPECT_FALSE (canvas.frameCache.isValid());
+        EXPECT_EQ (target.getPixelAt (3, 3), juce::Colours::orange);
+    }
+}
+
+TEST (AngelCanvas, LevelSelectsTheVisiblePainting)
+{
+    AngelCanvas canvas (fourPaintings());
+    canvas.setSize (98, 72);
+
+    struct Case
+    {
+        float level;
+        int dominantPainting;
+    };
+    for (auto [level, painting] : { Case { 0.0f, 0 }, Case { 0.34f, 1 }, Case { 0.67f, 2 }, Case { 1.0f, 3 } })
+    {
+        // No glow: the light source is sized in pixels and would flood a canvas this small.
+        canvas.currentLevel = level;
+        const auto pixel = renderCanvas (canvas).getPixelAt (0, 71);
+        const auto expected = paintingColours[painting];
+        for (auto [actualChannel, expectedChannel] : { std::pair { pixel.getRed(), expected.getRed() },
+                                                      std::pair { pixel.getGreen(), expected.getGreen() },
+                                                      std::pair { pixel.getBlue(), expected.getBlue() } })
+            EXPECT_NEAR (actualChannel, expectedChannel, 70) << "level " << level;
+        EXPECT_EQ (pixel.getAlpha(), 255);
+    }
+}
+
+TEST (AngelCanvas, UnchangedLevelsReuseTheCachedFrame)
+{
+    AngelCanvas canvas (fourPaintings());
+    canvas.setSize (64, 48);
+    setLevels (canvas, 0.4f);
+    renderCanvas (canvas);
+    ASSERT_TRUE (canvas.frameCache.isValid());
+
+    // Mark the cached frame: a blit shows the mark, a recomposition erases it.
+    const auto mark = juce::Colour (0xFF123456);
+    canvas.frameCache.setPixelAt (5, 5, mark);
+    EXPECT_EQ (renderCanvas (canvas).getPixelAt (5, 5), mark);
+
+    canvas.setSize (67, 51); // within 4 pixels: still the old frame
+    EXPECT_EQ (renderCanvas (canvas).getPixelAt (5, 5), mark);
+    EXPECT_EQ (canvas.frameCache.getWidth(), 64);
+
+    canvas.currentLevel = 0.41f;
+    EXPECT_NE (renderCanvas (canvas).getPixelAt (5, 5), mark);
+    EXPECT_EQ (canvas.frameCache.getWidth(), 67);
+    EXPECT_EQ (canvas.cachedLevel, 0.41f);
+}
+
+TEST (AngelCanvas, ResizeBeyondToleranceRescalesThePaintings)
+{
+    AngelCanvas canvas (fourPaintings());
+    canvas.setSize (64, 48);
+    ASSERT_EQ (canvas.scaledImages.size(), 4u);
+    EXPECT_EQ (canvas.scaledImages[0].getWidth(), 64);
+
+    canvas.setSize (70, 48);
+    EXPECT_EQ (canvas.scaledWidth, 70);
+    EXPECT_EQ (canvas.scaledImages[3].getWidth(), 70);
+    EXPECT_EQ (canvas.scaledImages[3].getHeight(), 48);
+    EXPECT_FALSE (canvas.frameCache.isValid());
+}
+
+namespace
+{
+// Paintings with detail in both directions, so a layer drawn at the wrong
+// row, column or strength shows.
+juce::Image texturedPainting (int index, bool withAlpha)
+{
+    juce::Image image (withAlpha ? juce::Image::ARGB : juce::Image::RGB, 40, 60, true);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 6 + index * 50), (juce::uint8) (y * 4),
+                                                  (juce::uint8) (255 - index * 60), (juce::uint8) (withAlpha ? 120 + x * 3 : 255)));
+    return image;
+}
+
+// The frame drawn layer by layer with juce::Graphics, as the canvas's
+// one-pass composition must reproduce it.
+juce::Image referenceFrame (AngelCanvas& canvas)
+{
+    juce::Image frame (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
+    juce::Graphics g (frame);
+    const auto opacities = AngelCanvas::paintingOpacities ((int) canvas.scaledImages.size(), canvas.currentLevel);
+    for (size_t i = 0; i < opacities.size(); ++i)
+    {
+        if (opacities[i] > 0.002f)
+        {
+            g.setOpacity (opacities[i]);
+            g.drawImageAt (canvas.scaledImages[i], 0, 0);
+        }
+    }
+    g.setOpacity (1.0f);
+    canvas.drawLightTexture (g);
+    canvas.drawGodRays (g);
+    canvas.drawDivineLight (g);
+    return frame;
+}
+
+int countDifferingPixels (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (reinterpret_cast<const juce::PixelARGB*> (first.getPixelPointer (x, y))->getNativeARGB()
+                != reinterpret_cast<const juce::PixelARGB*> (second.getPixelPointer (x, y))->getNativeARGB())
+                ++count;
+    return count;
+}
+} // namespace
+
+TEST (AngelCanvas, OnePassFrameMatchesLayerByLayerDrawing)
+{
+    for (bool withAlpha : { false, true })
+    {
+        std::vector<juce::Image> paintings;
+        for (int i = 0; i < 4; ++i)
+            paintings.push_back (texturedPainting (i, withAlpha));
+        AngelCanvas canvas (paintings);
+        canvas.setSize (245, 180);
+
+        for (auto [level, glow] : { std::pair { 0.0f, 0.0f }, std::pair { 0.2f, 0.05f }, std::pair { 0.5f, 0.5f },
+                                    std::pair { 0.83f, 0.6f }, std::pair { 0.9999f, 1.0f }, std::pair { 1.0f, 1.0f } })
+        {
+            canvas.currentLevel = level;
+            canvas.glowLevel = glow;
+            canvas.rayPhase = 2.0f;
+            EXPECT_EQ (countDifferingPixels (renderCanvas (canvas), referenceFrame (canvas)), 0)
+                << "level " << level << (withAlpha ? ", translucent paintings" : ", opaque paintings");
+        }
+    }
+}
+
+TEST (AngelCanvas, EmbeddedPaintingsArePngsOfTheBackdropSize)
+{
+    const AngelCanvas::EncodedImage paintings[] { { BinaryData::angels3_png, BinaryData::angels3_pngSize },
+                                                  { BinaryData::angels4_png, BinaryData::angels4_pngSize },
+                                                  { BinaryData::angels5_png, BinaryData::angels5_pngSize },
+                                                  { BinaryData::angels6_png, BinaryData::angels6_pngSize } };
+    const unsigned char pngSignature[] { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+
+    for (const auto& painting : paintings)
+    {
+        ASSERT_GT (painting.size, (int) sizeof (pngSignature));
+        EXPECT_EQ (std::memcmp (painting.data, pngSignature, sizeof (pngSignature)), 0);
+
+        const auto decoded = AngelCanvas::decodePaintings ({ painting });
+        ASSERT_EQ (decoded.size(), 1u);
+        EXPECT_EQ (decoded[0].getWidth(), 1024);
+        EXPECT_EQ (decoded[0].getHeight(), 1536);
+    }
+
+    EXPECT_EQ (AngelCanvas().sourceImages.size(), 4u);
+}

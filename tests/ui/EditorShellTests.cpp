@@ -1,0 +1,177 @@
+#include "core/Parameters.h"
+#include "core/PluginProcessor.h"
+#include "ui/PluginEditor.h"
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct EditorFixture : testing::Test
+{
+    LumivelleProcessor processor;
+    LumivelleEditor editor { processor };
+    MainPanel& panel = editor.getMainPanel();
+
+    void toggleEQ (bool show) { panel.onEQToggle (show); }
+    juce::Rectangle<int> size() const { return { editor.getWidth(), editor.getHeight() }; }
+
+    void setFly (float seconds)
+    {
+        auto* fly = processor.parameters.getParameter (ParameterIDs::fly);
+        fly->setValueNotifyingHost (fly->convertTo0to1 (seconds));
+    }
+};
+
+using Editor = EditorFixture;
+} // namespace
+
+TEST_F (Editor, OpensAt840By617WithTheEqualiserHidden)
+{
+    EXPECT_EQ (size(), juce::Rectangle<int> (840, 617));
+    EXPECT_FALSE (editor.isEQPanelShown());
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 980, 720));
+    EXPECT_TRUE (editor.isResizable());
+}
+
+TEST_F (Editor, TogglingTheEqualiserReshapesWindowAndDesignSpace)
+{
+    struct Step
+    {
+        bool show;
+        juce::Rectangle<int> window;
+        int designHeight;
+        int minHeight, maxHeight;
+    };
+    const Step steps[] = { { true, { 840, 788 }, 920, 459, 1839 }, { false, { 840, 617 }, 720, 360, 1440 } };
+
+    for (const auto& step : steps)
+    {
+        toggleEQ (step.show);
+        EXPECT_EQ (size(), step.window) << "show " << step.show;
+        EXPECT_EQ (panel.getHeight(), step.designHeight);
+        EXPECT_EQ (panel.isEQPanelVisible(), step.show);
+        EXPECT_EQ (editor.getConstrainer()->getMinimumHeight(), step.minHeight);
+        EXPECT_EQ (editor.getConstrainer()->getMaximumHeight(), step.maxHeight);
+        EXPECT_DOUBLE_EQ (editor.getConstrainer()->getFixedAspectRatio(), LumivelleEditor::aspectRatio (step.show));
+    }
+}
+
+TEST_F (Editor, ShowingTheEqualiserAtDesignWidthTruncatesTheHeight)
+{
+    editor.setSize (980, 720);
+    toggleEQ (true);
+    EXPECT_EQ (size(), juce::Rectangle<int> (980, 919));
+}
+
+TEST_F (Editor, RepeatedToggleChangesNothing)
+{
+    toggleEQ (true);
+    // Off the aspect ratio on purpose: a second resize would snap it back.
+    editor.setSize (1000, 900);
+    toggleEQ (true);
+    EXPECT_EQ (size(), juce::Rectangle<int> (1000, 900));
+    EXPECT_TRUE (panel.isEQPanelVisible());
+}
+
+TEST_F (Editor, DesignSpaceScalesUniformlyWithTheWindowWidth)
+{
+    const std::pair<int, float> widthToScale[] = { { 1960, 2.0f }, { 490, 0.5f }, { 980, 1.0f } };
+    for (const auto& [width, scale] : widthToScale)
+    {
+        editor.setSize (width, width * 720 / 980);
+        EXPECT_EQ (panel.getTransform(), juce::AffineTransform::scale (scale)) << "width " << width;
+        EXPECT_EQ (panel.getWidth(), 980);
+    }
+}
+
+TEST_F (Editor, BackdropFollowsTheDecayParameterNotTheKnob)
+{
+    auto& canvas = panel.getCanvas();
+    canvas.stopTimer();
+
+    const std::pair<float, float> decayToLevel[] = { { 12.0f, 1.0f }, { 0.3f, 0.0f }, { 3.0f, 2.7f / 11.7f } };
+    for (const auto& [decay, level] : decayToLevel)
+    {
+        setFly (decay);
+        panel.timerCallback();
+        EXPECT_NEAR (canvas.targetLevel, level, 1e-5f) << "decay " << decay;
+        EXPECT_TRUE (canvas.isTimerRunning());
+        canvas.stopTimer();
+    }
+
+    // An unchanged level does not wake the backdrop.
+    panel.timerCallback();
+    EXPECT_FALSE (canvas.isTimerRunning());
+}
+
+TEST_F (Editor, HoverTipShowsOnlyWhileTheKnobIsHovered)
+{
+    using KnobLayout::Knob;
+    auto& color = panel.getKnob (Knob::color);
+    auto& fly = panel.getKnob (Knob::fly);
+
+    EXPECT_TRUE (panel.hoverTipBounds().isEmpty());
+
+    panel.mouseEnter (uitest::mouseEventOn (color, color.getBounds().getCentre().toFloat()));
+    EXPECT_FALSE (panel.hoverTipBounds().isEmpty());
+
+    panel.mouseEnter (uitest::mouseEventOn (fly, fly.getBounds().getCentre().toFloat()));
+    EXPECT_GT (panel.hoverTipBounds().getY(), fly.getBounds().getCentreY());
+
+    // Leaving a knob that is not the hovered one keeps the tip.
+    panel.mouseExit (uitest::mouseEventOn (color, color.getBounds().getCentre().toFloat()));
+    EXPECT_FALSE (panel.hoverTipBounds().isEmpty());
+
+    panel.mouseExit (uitest::mouseEventOn (fly, fly.getBounds().getCentre().toFloat()));
+    EXPECT_TRUE (panel.hoverTipBounds().isEmpty());
+}
+
+TEST_F (Editor, EveryTipSitsBesideItsKnobInsideThePanel)
+{
+    using KnobLayout::Knob;
+    for (auto knob : KnobLayout::allKnobs)
+    {
+        auto& slider = panel.getKnob (knob);
+        panel.mouseEnter (uitest::mouseEventOn (slider, slider.getBounds().getCentre().toFloat()));
+        const auto tip = panel.hoverTipBounds();
+        const auto name = KnobLayout::caption (knob);
+
+        EXPECT_GE (tip.getX(), 6) << name;
+        EXPECT_LE (tip.getRight(), 974) << name;
+        EXPECT_EQ (tip.getHeight(), 28) << name;
+        if (knob == Knob::fly)
+            EXPECT_GE (tip.getY(), slider.getBounds().getCentreY() + 82) << name; // below the face
+        else
+            EXPECT_LE (tip.getBottom(), slider.getY()) << name; // above the knob
+    }
+
+    // The two-arrow tips are the long ones.
+    for (auto knob : { Knob::lift, Knob::glow })
+    {
+        auto& slider = panel.getKnob (knob);
+        panel.mouseEnter (uitest::mouseEventOn (slider, slider.getBounds().getCentre().toFloat()));
+        EXPECT_GT (panel.hoverTipBounds().getWidth(), 200) << KnobLayout::caption (knob);
+    }
+}
+
+TEST_F (Editor, PaintsHeadlessAtEveryScale)
+{
+    for (auto width : { 490, 980, 1960 })
+    {
+        editor.setSize (width, static_cast<int> (width / LumivelleEditor::aspectRatio (false)));
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+        ASSERT_EQ (image.getWidth(), width);
+
+        // The title's gold letters must be there, at every scale.
+        const auto title = image.getClippedImage ({ width / 4, width * 40 / 980, width / 2, width * 64 / 980 });
+        int goldPixels = 0;
+        for (int y = 0; y < title.getHeight(); ++y)
+            for (int x = 0; x < title.getWidth(); ++x)
+            {
+                const auto pixel = title.getPixelAt (x, y);
+                goldPixels += pixel.getRed() > 150 && pixel.getBlue() < 120 ? 1 : 0;
+            }
+        EXPECT_GT (goldPixels, width / 4) << "width " << width;
+    }
+}

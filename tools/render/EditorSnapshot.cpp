@@ -1,0 +1,187 @@
+#include "EditorSnapshot.h"
+
+#include "ParameterSettings.h"
+#include "PresetChoice.h"
+
+#include "core/PluginProcessor.h"
+#include "ui/PluginEditor.h"
+
+#include <iostream>
+
+namespace EditorSnapshot
+{
+namespace
+{
+int fail (const juce::String& message)
+{
+    std::cerr << "lumivelle-render: " << message << std::endl;
+    return 1;
+}
+
+juce::String squashed (const juce::String& name)
+{
+    return name.toLowerCase().removeCharacters (" -_");
+}
+
+juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> centre)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             centre,
+             juce::ModifierKeys(),
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &target,
+             &target,
+             now,
+             centre,
+             now,
+             0,
+             false };
+}
+
+juce::MouseEvent mouseOver (juce::Component& target)
+{
+    return mouseAt (target, target.getLocalBounds().getCentre().toFloat());
+}
+
+// As a click on the preset bar's "EQ" toggle: the bar, the main panel and
+// the editor each play their part in showing the equaliser.
+void clickEQButton (LumivelleEditor& editor)
+{
+    auto& button = editor.getMainPanel().getPresetBar().getEQButton();
+    button.setToggleState (true, juce::dontSendNotification);
+    if (button.onClick)
+        button.onClick();
+}
+
+// The bar opens on "DEFAULT"; show the preset the state came from, as if
+// the user had picked it (already loaded, so without a notification).
+void showChosenPreset (LumivelleEditor& editor, const juce::String& preset)
+{
+    auto& bar = editor.getMainPanel().getPresetBar();
+    if (const auto id = bar.getStore().findItemIdForName (preset.trim().toUpperCase()); id > 0)
+        bar.getPresetBox().setSelectedId (id, juce::dontSendNotification);
+}
+
+juce::String applyParameterChoices (LumivelleProcessor& processor, const RenderOptions& options)
+{
+    if (options.preset.isNotEmpty())
+        if (auto error = PresetChoice::apply (processor.parameters, options.preset); error.isNotEmpty())
+            return error;
+
+    if (options.stateFile != juce::File())
+        if (auto error = ParameterSettings::applyStateFile (processor.parameters, options.stateFile); error.isNotEmpty())
+            return error;
+
+    for (const auto& [id, value] : options.settings)
+    {
+        juce::String warning;
+        if (auto error = ParameterSettings::applySetting (processor.parameters, id, value, warning); error.isNotEmpty())
+            return error;
+        if (warning.isNotEmpty())
+            std::cerr << "lumivelle-render: warning: " << warning << std::endl;
+    }
+    return {};
+}
+
+juce::String writePng (const juce::Image& image, const juce::File& file)
+{
+    if (file.isDirectory())
+        return "snapshot path is a directory: " + file.getFullPathName();
+
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        juce::PNGImageFormat png;
+        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+            return "cannot write snapshot: " + file.getFullPathName();
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return "cannot move the snapshot into place: " + file.getFullPathName();
+    return {};
+}
+} // namespace
+
+std::optional<KnobLayout::Knob> knobNamed (const juce::String& name)
+{
+    const auto wanted = squashed (name);
+    for (auto knob : KnobLayout::allKnobs)
+    {
+        const juce::String id = KnobLayout::infoFor (knob).parameterID;
+        if (wanted == squashed (KnobLayout::caption (knob)) || wanted == squashed (id)
+            || wanted == squashed (id.fromFirstOccurrenceOf ("reverb_", false, false)))
+            return knob;
+    }
+    return std::nullopt;
+}
+
+void settle (LumivelleEditor& editor, std::optional<float> backdropLevel, std::optional<KnobLayout::Knob> hovered)
+{
+    auto& panel = editor.getMainPanel();
+    auto& canvas = panel.getCanvas();
+
+    // One tick of the panel hands the backdrop its level from the decay.
+    panel.timerCallback();
+    if (backdropLevel)
+    {
+        canvas.targetLevel = *backdropLevel;
+        if (! canvas.isTimerRunning())
+            canvas.startTimer (AngelCanvas::timerIntervalMs);
+    }
+
+    // Then the backdrop's own ticks, as fast as we can, until it rests.
+    for (int tick = 0; tick < 5000 && canvas.isTimerRunning(); ++tick)
+        canvas.timerCallback();
+
+    // One tick of the equaliser panel draws its curve.
+    if (auto* eq = panel.getEQPanel())
+        eq->timerCallback();
+
+    if (hovered)
+        panel.mouseEnter (mouseOver (panel.getKnob (*hovered)));
+}
+
+int run (const RenderOptions& options)
+{
+    std::optional<KnobLayout::Knob> hovered;
+    if (options.hoverKnob.isNotEmpty() && ! options.hoverKnob.trim().equalsIgnoreCase ("bell"))
+    {
+        hovered = knobNamed (options.hoverKnob);
+        if (! hovered)
+            return fail ("--hover: no knob named \"" + options.hoverKnob
+                         + "\" (fly, mix, pre-dly, lift, glow, width, color, or bell with --eq)");
+    }
+
+    LumivelleProcessor processor;
+    if (auto error = applyParameterChoices (processor, options); error.isNotEmpty())
+        return fail (error);
+
+    const auto hoverBell = options.hoverKnob.trim().equalsIgnoreCase ("bell");
+    if (hoverBell && ! options.showEQ)
+        return fail ("--hover bell needs --eq");
+
+    LumivelleEditor editor (processor);
+    if (options.showEQ)
+        clickEQButton (editor);
+    showChosenPreset (editor, options.preset);
+
+    const auto width = options.windowWidth;
+    editor.setSize (width, static_cast<int> (width / LumivelleEditor::aspectRatio (options.showEQ)));
+    settle (editor, options.backdropLevel, hovered);
+    if (auto* eq = editor.getMainPanel().getEQPanel(); eq != nullptr && hoverBell)
+        eq->mouseMove (mouseAt (*eq, eq->getHandlePosition (EQPanel::bellBand)));
+
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    if (auto error = writePng (image, options.snapshot); error.isNotEmpty())
+        return fail (error);
+
+    std::cout << "wrote " << options.snapshot.getFullPathName() << ": " << image.getWidth() << " x "
+              << image.getHeight() << std::endl;
+    return 0;
+}
+} // namespace EditorSnapshot

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+// The animated backdrop behind the main panel: four paintings cross-faded by a
+// level between 0 and 1, with a warm wash, a transition flash, god rays and a
+// light source laid over them. It animates only while its level travels to a
+// new target; the finished frame is kept in an image and blitted from there.
+class AngelCanvas : public juce::Component,
+                    public juce::Timer
+{
+public:
+    // A painting in encoded form (PNG bytes and their count).
+    struct EncodedImage
+    {
+        const void* data;
+        int size;
+    };
+
+    // Decodes the embedded paintings.
+    AngelCanvas();
+    // Uses the given paintings, in order; null images stand for paintings
+    // that failed to decode and are left out.
+    explicit AngelCanvas (std::vector<juce::Image> paintings);
+    ~AngelCanvas() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // The owning panel's rule: a level that differs by at least 0.0001 becomes
+    // the new target and wakes the easing timer.
+    void setTargetLevel (float level);
+
+    void rebuildScaledImages();
+    // The wash, tint and flash drawn layer by layer onto g. Frames themselves
+    // compose the same pixels together with the paintings in one pass.
+    void drawLightTexture (juce::Graphics& g);
+    void drawGodRays (juce::Graphics& g);
+    void drawDivineLight (juce::Graphics& g);
+
+    // Decodes each image through the image cache, leaving out those that fail.
+    static std::vector<juce::Image> decodePaintings (const std::vector<EncodedImage>& encoded);
+
+    // Opacity of each of n stacked paintings at the given level; 0 means the
+    // painting is not drawn.
+    static std::vector<float> paintingOpacities (int numPaintings, float level);
+
+    // Alpha of the flash that brightens the canvas between two paintings.
+    static float flashAlpha (int numSourceImages, float level);
+
+    // A computed alpha as a colour byte: rounded, clamped to 0..255.
+    static juce::uint8 alphaByte (float alpha);
+
+    static constexpr int timerIntervalMs = 33;
+    static constexpr juce::uint32 emptyCanvasColour = 0xFF08060E;
+
+    // Animation and cache state. The owning panel writes targetLevel (or calls
+    // setTargetLevel); everything else is only read from outside.
+    juce::Image frameCache;
+    float cachedLevel = -1.0f;
+    float cachedGlow = -1.0f;
+    std::vector<juce::Image> sourceImages;
+    std::vector<juce::Image> scaledImages;
+    int scaledWidth = 0;
+    int scaledHeight = 0;
+    float currentLevel = 0.0f;
+    float targetLevel = 0.0f;
+    float glowLevel = 0.0f;
+    float rayPhase = 0.0f;
+    bool settled = true;
+
+private:
+    // Distance of every pixel centre from a gradient centre on the canvas's
+    // vertical centre line, so a radial wash whose radius or strength follows
+    // the level needs no square roots per frame. Rows are mirror images about
+    // that line, so only their left halves are kept.
+    struct DistanceField
+    {
+        void rebuild (int width, int height, float centreY);
+        const float* leftHalfOfRow (int y) const noexcept { return distances.data() + (size_t) y * (size_t) halfWidth; }
+        std::vector<float> distances;
+        int halfWidth = 0;
+    };
+
+    bool frameCacheMatches (int width, int height) const;
+    void prepareFrameCache (int width, int height);
+    void composeFrame (juce::Graphics& g);
+    // A painting as the one-pass composition blends it.
+    struct PaintingLayer
+    {
+        const juce::uint8* pixels;
+        int lineStride;
+        juce::uint32 firstPixelAlpha, lineAlpha;
+    };
+
+    void composePaintingsAndLightTexture();
+    std::vector<PaintingLayer> visiblePaintingLayers() const;
+    size_t firstLayerNotHidden (const std::vector<PaintingLayer>& layers) const;
+    void composePaintingRow (juce::PixelARGB* row, int y, const std::vector<PaintingLayer>& layers, size_t firstLayer) const;
+    void rebuildLightFields();
+
+    juce::ColourGradient washGradient() const;
+    juce::ColourGradient flashGradient (float alpha) const;
+
+    // Size-dependent caches beside the scaled paintings.
+    bool scaledImagesOpaque = false;
+    DistanceField washDistances, flashDistances;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AngelCanvas)
+};

@@ -1,0 +1,372 @@
+#include "ui/EQPanel.h"
+
+#include "core/Parameters.h"
+#include "ui/EditorFonts.h"
+
+#include <cmath>
+
+namespace
+{
+namespace Colours
+{
+const juce::Colour background { 0xFF100C18u };
+const juce::Colour border { 0x408C6C28u };
+const juce::Colour grid { 0x148C6C28u };
+const juce::Colour zeroLine { 0x338C6C28u };
+const juce::Colour area { 0x14D4B86Au };
+const juce::Colour curve { 0xB2D4B86Au };
+const juce::Colour passHandle { 0xFFC8A03Cu };
+const juce::Colour bellHandle { 0xFFDCB450u };
+const juce::Colour handleLabel { 0xE6D7B248u };
+const juce::Colour scrollHint { 0x80D7B248u };
+const juce::Colour axisLabel { 0x808C6C28u };
+} // namespace Colours
+
+constexpr double lnFrequencySpan = 6.9077554; // ln (20000 / 20)
+constexpr float displayRangeDb = 18.0f;
+constexpr float handleGrabRadius = 25.0f;
+
+// The parameters the proxies stand for, in proxy order.
+constexpr std::array<const char*, 8> proxyParameterIDs {
+    ParameterIDs::reverbHighPass, ParameterIDs::eqLowPassFreq, ParameterIDs::eqLowMidFreq,
+    ParameterIDs::eqLowMidGain,   ParameterIDs::eqLowMidQ,     ParameterIDs::eqHighMidFreq,
+    ParameterIDs::eqHighMidGain,  ParameterIDs::eqHighMidQ,
+};
+
+
+juce::dsp::IIR::Coefficients<float> toCoefficients (const OutputEQ::Design& d)
+{
+    return { d[0], d[1], d[2], d[3], d[4], d[5] };
+}
+
+float frequencyForX (float x, float width)
+{
+    return juce::jlimit (20.0f, 20000.0f, 20.0f * std::pow (1000.0f, x / width));
+}
+
+float gainForY (float y, float height)
+{
+    return (1.0f - y / height) * 2.0f * displayRangeDb - displayRangeDb;
+}
+} // namespace
+
+EQPanel::EQPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
+    : parameters (tree), outputEQ (eq)
+{
+    for (auto& proxy : proxies)
+    {
+        proxy.setSliderStyle (juce::Slider::LinearHorizontal);
+        proxy.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        addChildComponent (proxy);
+    }
+
+    for (int i = 0; i < numPoints; ++i)
+        frequencies[static_cast<size_t> (i)] = 20.0f * std::pow (1000.0f, static_cast<float> (i) / (numPoints - 1));
+    magnitudes.fill (1.0f);
+
+    for (size_t k = 0; k < proxies.size(); ++k)
+        attachments[k] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            parameters, proxyParameterIDs[k], proxies[k]);
+
+    startTimer (33);
+}
+
+EQPanel::~EQPanel()
+{
+    stopTimer();
+    for (auto& attachment : attachments)
+        attachment.reset();
+}
+
+//==============================================================================
+namespace
+{
+// In double, because the grid truncates it: lines at whole decades of 20 Hz
+// fall just below a whole pixel (the span's ln 1000 is rounded up).
+double exactXForFrequency (double frequency, double width)
+{
+    return width * std::log (frequency / 20.0) / lnFrequencySpan;
+}
+} // namespace
+
+float EQPanel::xForFrequency (float frequency, float width)
+{
+    return static_cast<float> (exactXForFrequency (frequency, width));
+}
+
+float EQPanel::yForGain (float decibels, float height)
+{
+    return height * (1.0f - (decibels + displayRangeDb) / (2.0f * displayRangeDb));
+}
+
+std::array<int, 8> EQPanel::verticalGridLines (float width)
+{
+    std::array<int, 8> lines {};
+    const std::array<float, 8> gridFrequencies { 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f };
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i] = static_cast<int> (exactXForFrequency (gridFrequencies[i], width));
+    return lines;
+}
+
+std::array<int, 5> EQPanel::horizontalGridLines (float height)
+{
+    // -12, -6, 0, +6, +12 dB
+    return { static_cast<int> (height * 5.0f / 6.0f), static_cast<int> (height * 4.0f / 6.0f),
+             static_cast<int> (height / 2.0f), static_cast<int> (height / 3.0f),
+             static_cast<int> (height / 6.0f) };
+}
+
+juce::String EQPanel::highPassLabel (float frequency)
+{
+    return juce::String (juce::roundToInt (frequency)) + " Hz";
+}
+
+juce::String EQPanel::lowPassLabel (float frequency)
+{
+    if (frequency >= 1000.0f)
+        return juce::String (frequency / 1000.0f, 1) + " kHz";
+    return highPassLabel (frequency);
+}
+
+juce::String EQPanel::bellLabel (float frequency, float gain, float q)
+{
+    const auto frequencyText = frequency >= 1000.0f ? juce::String (frequency / 1000.0f, 1) + "k"
+                                                    : juce::String (juce::roundToInt (frequency));
+    const auto gainText = (gain >= 0.0f ? "+" : "") + juce::String (gain, 1) + "dB";
+    return frequencyText + "  " + gainText + "  Q" + juce::String (q, 1);
+}
+
+//==============================================================================
+float EQPanel::proxyValue (Proxy proxy) const
+{
+    return static_cast<float> (proxies[static_cast<size_t> (proxy)].getValue());
+}
+
+void EQPanel::setProxyValue (Proxy proxy, double value)
+{
+    proxies[static_cast<size_t> (proxy)].setValue (value, juce::sendNotificationSync);
+}
+
+juce::Point<float> EQPanel::getHandlePosition (int band) const
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+
+    switch (band)
+    {
+        case highPassBand: return { xForFrequency (proxyValue (highPassProxy), w), h / 2.0f };
+        case bellBand:     return { xForFrequency (proxyValue (bellFreqProxy), w), yForGain (proxyValue (bellGainProxy), h) };
+        case lowPassBand:  return { xForFrequency (proxyValue (lowPassProxy), w), h / 2.0f };
+        default:           return {};
+    }
+}
+
+int EQPanel::findNearestBand (juce::Point<float> point) const
+{
+    auto best = handleGrabRadius * handleGrabRadius;
+    int result = noBand;
+
+    for (int band = highPassBand; band <= lowPassBand; ++band)
+    {
+        const auto distanceSquared = point.getDistanceSquaredFrom (getHandlePosition (band));
+        if (distanceSquared < best)
+        {
+            best = distanceSquared;
+            result = band;
+        }
+    }
+
+    return result;
+}
+
+//==============================================================================
+void EQPanel::resized() {}
+
+void EQPanel::timerCallback()
+{
+    const auto highPass = proxyValue (highPassProxy);
+    const auto bellFreq = proxyValue (bellFreqProxy);
+    const auto bellQ = proxyValue (bellQProxy);
+    const auto bellGain = proxyValue (bellGainProxy);
+    const auto lowPass = proxyValue (lowPassProxy);
+
+    // Unclamped, unlike the audio path; the low-pass is held just under
+    // Nyquist of the display rate instead of the audio path's 0.49 fs.
+    const auto highPassCoefficients = toCoefficients (OutputEQ::designHighPass (highPass, displaySampleRate));
+    const auto bellCoefficients = toCoefficients (OutputEQ::designPeak (bellFreq, bellGain, bellQ, displaySampleRate));
+    const auto lowPassCoefficients = toCoefficients (OutputEQ::designLowPass (juce::jmin (lowPass, 23000.0f),
+                                                                              displaySampleRate));
+
+    for (size_t i = 0; i < frequencies.size(); ++i)
+    {
+        const auto f = static_cast<double> (frequencies[i]);
+        magnitudes[i] = static_cast<float> (highPassCoefficients.getMagnitudeForFrequency (f, displaySampleRate)
+                                            * bellCoefficients.getMagnitudeForFrequency (f, displaySampleRate)
+                                            * lowPassCoefficients.getMagnitudeForFrequency (f, displaySampleRate));
+    }
+
+    repaint();
+}
+
+//==============================================================================
+void EQPanel::mouseMove (const juce::MouseEvent& e)
+{
+    const auto hovering = findNearestBand (e.position) == bellBand;
+    if (hovering != hoverBell)
+    {
+        hoverBell = hovering;
+        repaint();
+    }
+}
+
+void EQPanel::mouseDown (const juce::MouseEvent& e)
+{
+    dragBand = findNearestBand (e.position);
+    hoverBell = dragBand == bellBand;
+    repaint();
+}
+
+void EQPanel::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragBand < 0 || getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto frequency = frequencyForX (e.position.x, w);
+
+    switch (dragBand)
+    {
+        case highPassBand:
+            setProxyValue (highPassProxy, juce::jlimit (20.0f, 500.0f, frequency));
+            break;
+        case bellBand:
+            setProxyValue (bellFreqProxy, juce::jlimit (80.0f, 8000.0f, frequency));
+            setProxyValue (bellGainProxy, juce::jlimit (-displayRangeDb, displayRangeDb, gainForY (e.position.y, h)));
+            hoverBell = true;
+            break;
+        case lowPassBand:
+            setProxyValue (lowPassProxy, frequency);
+            break;
+        default:
+            break;
+    }
+
+    repaint();
+}
+
+void EQPanel::mouseUp (const juce::MouseEvent&)
+{
+    dragBand = noBand;
+    hoverBell = false;
+    repaint();
+}
+
+void EQPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // Not passed on: scrolling elsewhere over the panel does nothing.
+    if (findNearestBand (e.position) == bellBand)
+        setProxyValue (bellQProxy, juce::jlimit (0.1, 10.0, static_cast<double> (proxyValue (bellQProxy)) + wheel.deltaY * 0.5));
+}
+
+//==============================================================================
+void EQPanel::paintGrid (juce::Graphics& g, float w, float h) const
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+
+    g.setColour (Colours::grid);
+    for (const auto x : verticalGridLines (w))
+        g.fillRect (x, 0, 1, height);
+    for (const auto y : horizontalGridLines (h))
+        g.fillRect (0, y, width, 1);
+
+    g.setColour (Colours::zeroLine);
+    g.fillRect (0, static_cast<int> (h / 2.0f), width, 1);
+}
+
+void EQPanel::paintCurve (juce::Graphics& g, float w, float h) const
+{
+    juce::Path curve;
+
+    for (size_t i = 0; i < magnitudes.size(); ++i)
+    {
+        const auto magnitude = magnitudes[i];
+        const auto decibels = magnitude > 0.0f ? juce::jmax (-60.0f, 20.0f * std::log10 (magnitude)) : -60.0f;
+        const auto fraction = juce::jlimit (0.0f, 1.0f, (decibels + displayRangeDb) / (2.0f * displayRangeDb));
+        const juce::Point<float> point { xForFrequency (frequencies[i], w), h * (1.0f - fraction) };
+
+        if (i == 0)
+            curve.startNewSubPath (point);
+        else
+            curve.lineTo (point);
+    }
+
+    auto area = curve;
+    area.lineTo (w, h / 2.0f);
+    area.lineTo (0.0f, h / 2.0f);
+    area.closeSubPath();
+    g.setColour (Colours::area);
+    g.fillPath (area);
+
+    g.setColour (Colours::curve);
+    g.strokePath (curve, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+void EQPanel::paintHandle (juce::Graphics& g, int band) const
+{
+    const auto centre = getHandlePosition (band);
+    const auto colour = band == bellBand ? Colours::bellHandle : Colours::passHandle;
+    const auto r = dragBand == band ? 10.0f : 8.0f;
+
+    g.setColour (colour.withAlpha (static_cast<juce::uint8> (0x40)));
+    g.fillEllipse (juce::Rectangle<float> (3.0f * r, 3.0f * r).withCentre (centre));
+    g.setColour (colour);
+    g.fillEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre));
+
+    g.setFont (EditorFonts::georgia (16.0f, juce::Font::bold));
+    g.setColour (Colours::handleLabel);
+
+    const auto above = juce::Rectangle<float> (centre.x - 90.0f, centre.y - r - 22.0f, 180.0f, 20.0f);
+    const auto below = juce::Rectangle<float> (centre.x - 90.0f, centre.y + r + 6.0f, 180.0f, 20.0f);
+
+    if (band == highPassBand)
+        g.drawText (highPassLabel (proxyValue (highPassProxy)), above, juce::Justification::centred, false);
+    else if (band == lowPassBand)
+        g.drawText (lowPassLabel (proxyValue (lowPassProxy)), above, juce::Justification::centred, false);
+    else if (hoverBell)
+        g.drawText (bellLabel (proxyValue (bellFreqProxy), proxyValue (bellGainProxy), proxyValue (bellQProxy)),
+                    below, juce::Justification::centred, false);
+}
+
+void EQPanel::paint (juce::Graphics& g)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+
+    g.setColour (Colours::background);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 8.0f);
+    g.setColour (Colours::border);
+    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 8.0f, 1.0f);
+
+    paintGrid (g, w, h);
+    paintCurve (g, w, h);
+
+    for (int band = highPassBand; band <= lowPassBand; ++band)
+        paintHandle (g, band);
+
+    if (hoverBell)
+    {
+        g.setFont (EditorFonts::georgia (15.0f, juce::Font::italic));
+        g.setColour (Colours::scrollHint);
+        g.drawText ("Use scroll to adjust Q", juce::Rectangle<float> (0.0f, h - 18.0f, w, 16.0f),
+                    juce::Justification::centred, false);
+    }
+
+    g.setFont (EditorFonts::georgia (13.0f, juce::Font::plain));
+    g.setColour (Colours::axisLabel);
+    for (const auto& [frequency, text] : { std::pair { 100.0f, "100" }, std::pair { 1000.0f, "1k" },
+                                           std::pair { 10000.0f, "10k" } })
+        g.drawText (text, juce::Rectangle<float> (xForFrequency (frequency, w) - 15.0f, h - 14.0f, 30.0f, 12.0f),
+                    juce::Justification::centred, false);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "dsp/OutputEQ.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+// The output equaliser's response on a log-frequency, ±18 dB display, with
+// handles for the high-pass, the low-mid bell and the low-pass. It only reads
+// and writes parameters; the curve is its own computation, not the live filter.
+class EQPanel final : public juce::Component,
+                      public juce::Timer
+{
+public:
+    static constexpr int numPoints = 256;
+    static constexpr double displaySampleRate = 48000.0;
+
+    enum Band
+    {
+        noBand = -1,
+        highPassBand = 0,
+        bellBand = 1,
+        lowPassBand = 2
+    };
+
+    EQPanel (juce::AudioProcessorValueTreeState& parameters, OutputEQ& outputEQ);
+    ~EQPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+    // The band whose handle lies within 25 units of the point, nearest first,
+    // the lower band on ties; noBand if none.
+    int findNearestBand (juce::Point<float>) const;
+
+    juce::Point<float> getHandlePosition (int band) const;
+    int getDragBand() const noexcept { return dragBand; }
+    bool isBellHovered() const noexcept { return hoverBell; }
+    const std::array<float, numPoints>& getMagnitudes() const noexcept { return magnitudes; }
+
+    // Display mapping for a panel of the given size.
+    static float xForFrequency (float frequency, float width);
+    static float yForGain (float decibels, float height);
+    static std::array<int, 8> verticalGridLines (float width);
+    static std::array<int, 5> horizontalGridLines (float height);
+
+    // Handle label texts.
+    static juce::String highPassLabel (float frequency);
+    static juce::String lowPassLabel (float frequency);
+    static juce::String bellLabel (float frequency, float gain, float q);
+
+private:
+    enum Proxy
+    {
+        highPassProxy,
+        lowPassProxy,
+        bellFreqProxy,
+        bellGainProxy,
+        bellQProxy,
+        numProxies = 8
+    };
+
+    float proxyValue (Proxy) const;
+    void setProxyValue (Proxy, double);
+    void paintGrid (juce::Graphics&, float w, float h) const;
+    void paintCurve (juce::Graphics&, float w, float h) const;
+    void paintHandle (juce::Graphics&, int band) const;
+
+    juce::AudioProcessorValueTreeState& parameters;
+    OutputEQ& outputEQ;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, numProxies> attachments;
+    std::array<juce::Slider, numProxies> proxies;
+    int dragBand = noBand;
+    bool hoverBell = false;
+    std::array<float, numPoints> frequencies {};
+    std::array<float, numPoints> magnitudes {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQPanel)
+};

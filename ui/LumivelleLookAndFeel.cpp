@@ -1,0 +1,205 @@
+#include "ui/LumivelleLookAndFeel.h"
+
+#include "ui/EditorFonts.h"
+#include "ui/Palette.h"
+
+#include <cmath>
+
+namespace
+{
+enum class ButtonLook
+{
+    on,
+    hover,
+    plain
+};
+
+ButtonLook buttonLook (const juce::Button& button, bool highlighted, bool down)
+{
+    if (down || button.getToggleState())
+        return ButtonLook::on;
+    return highlighted ? ButtonLook::hover : ButtonLook::plain;
+}
+
+// Strength of the glow and outline for each look.
+float buttonLevel (ButtonLook look)
+{
+    switch (look)
+    {
+        case ButtonLook::on: return 0.75f;
+        case ButtonLook::hover: return 0.55f;
+        case ButtonLook::plain: break;
+    }
+    return 0.35f;
+}
+
+juce::Colour buttonFill (ButtonLook look)
+{
+    switch (look)
+    {
+        case ButtonLook::on: return Palette::buttonFillOn;
+        case ButtonLook::hover: return Palette::buttonFillHover;
+        case ButtonLook::plain: break;
+    }
+    return Palette::buttonFill;
+}
+
+void fillEllipseWith (juce::Graphics& g, juce::ColourGradient gradient, juce::Rectangle<float> area)
+{
+    g.setGradientFill (std::move (gradient));
+    g.fillEllipse (area);
+}
+
+juce::Rectangle<float> circle (juce::Point<float> centre, float radius)
+{
+    return { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius };
+}
+} // namespace
+
+LumivelleLookAndFeel::LumivelleLookAndFeel()
+{
+    setColour (juce::PopupMenu::backgroundColourId, Palette::menuBackground);
+    setColour (juce::PopupMenu::textColourId, Palette::menuText);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, Palette::menuHighlight);
+    setColour (juce::PopupMenu::highlightedTextColourId, Palette::menuHighlightText);
+}
+
+void LumivelleLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                                 bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const auto look = buttonLook (button, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+    const auto level = buttonLevel (look);
+
+    const auto r = button.getLocalBounds().toFloat().reduced (0.5f);
+    const auto corner = 0.38f * r.getHeight();
+
+    g.setColour (buttonFill (look));
+    g.fillRoundedRectangle (r, corner);
+
+    if (look != ButtonLook::plain)
+    {
+        g.setColour (Palette::buttonGlow.withAlpha (0.25f * level));
+        g.fillRoundedRectangle (button.getLocalBounds().toFloat(), corner + 0.5f);
+    }
+
+    g.setColour (Palette::buttonOutline.withAlpha (level));
+    g.drawRoundedRectangle (r, corner, 1.0f);
+}
+
+void LumivelleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    g.setFont (EditorFonts::georgia (10.5f));
+    g.setColour (button.getToggleState() ? Palette::buttonTextOn : Palette::buttonTextOff);
+    g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, false);
+}
+
+void LumivelleLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                         juce::ComboBox& box)
+{
+    const auto w = static_cast<float> (width);
+    const auto h = static_cast<float> (height);
+    const auto corner = 0.28f * h;
+
+    g.setColour (Palette::comboFill);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, corner);
+
+    g.setColour (box.hasKeyboardFocus (true) ? Palette::comboOutlineFocused : Palette::comboOutline);
+    g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, corner, 1.0f);
+
+    juce::Path arrow;
+    arrow.addTriangle (w - 14.0f, 0.5f * h - 2.5f, w - 9.0f, 0.5f * h - 2.5f, w - 11.5f, 0.5f * h + 2.5f);
+    g.setColour (Palette::comboArrow);
+    g.fillPath (arrow);
+}
+
+juce::Font LumivelleLookAndFeel::getComboBoxFont (juce::ComboBox&)
+{
+    return EditorFonts::georgia (11.0f);
+}
+
+void LumivelleLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (8, 1, box.getWidth() - 22, box.getHeight() - 2);
+    label.setFont (getComboBoxFont (box));
+    label.setColour (juce::Label::textColourId, Palette::menuText);
+}
+
+float LumivelleLookAndFeel::knobRadius (int width, int height) noexcept
+{
+    return 0.36f * static_cast<float> (juce::jmin (width, height));
+}
+
+juce::Point<float> LumivelleLookAndFeel::pointerDotCentre (int x, int y, int width, int height,
+                                                           float sliderPosProportional, float rotaryStartAngle,
+                                                           float rotaryEndAngle) noexcept
+{
+    const auto cx = static_cast<float> (x) + 0.5f * static_cast<float> (width);
+    const auto cy = static_cast<float> (y) + 0.5f * static_cast<float> (height);
+    const auto radius = knobRadius (width, height);
+    const auto angle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
+
+    // Angles run clockwise from twelve o'clock.
+    return { cx + 0.8f * radius * std::sin (angle), cy - 0.8f * radius * std::cos (angle) };
+}
+
+void LumivelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                                             float sliderPosProportional, float rotaryStartAngle,
+                                             float rotaryEndAngle, juce::Slider&)
+{
+    const juce::Point<float> c { static_cast<float> (x) + 0.5f * static_cast<float> (width),
+                                 static_cast<float> (y) + 0.5f * static_cast<float> (height) };
+    const auto R = knobRadius (width, height);
+
+    fillEllipseWith (g,
+                     { Palette::knobBodyTop, c.x - 0.55f * R, c.y - 0.55f * R, Palette::knobBodyBottom,
+                       c.x + 0.55f * R, c.y + 0.55f * R, false },
+                     circle (c, R));
+
+    const auto R2 = 0.875f * R;
+    fillEllipseWith (g,
+                     { Palette::knobFaceTop, c.x - 0.45f * R2, c.y - 0.55f * R2, Palette::knobFaceBottom,
+                       c.x + 0.4f * R2, c.y + 0.5f * R2, false },
+                     circle (c, R2));
+
+    fillEllipseWith (g,
+                     { Palette::knobSheen, c.x - 0.22f * R, c.y - 0.38f * R, Palette::knobSheenEdge,
+                       c.x + 0.12f * R, c.y + 0.08f * R, true },
+                     { c.x - 0.68f * R, c.y - 0.72f * R, 0.88f * R, 0.62f * R });
+
+    g.setColour (Palette::knobRing);
+    g.drawEllipse (circle (c, 0.98f * R2), 0.8f);
+
+    const auto p = pointerDotCentre (x, y, width, height, sliderPosProportional, rotaryStartAngle, rotaryEndAngle);
+    const auto r = 0.14f * R;
+    fillEllipseWith (g,
+                     { Palette::pointerCentre, p.x - 0.3f * r, p.y - 0.3f * r, Palette::pointerEdge, p.x + 0.3f * r,
+                       p.y + 0.3f * r, true },
+                     circle (p, r));
+
+    g.setColour (Palette::pointerCore);
+    g.fillEllipse (circle (p, 0.42f * r));
+
+    const auto hub = circle (c, 3.0f);
+    g.setColour (Palette::hubFill);
+    g.fillEllipse (hub);
+    g.setColour (Palette::hubRing);
+    g.drawEllipse (hub, 0.8f);
+}
+
+juce::Label* LumivelleLookAndFeel::createSliderTextBox (juce::Slider& slider)
+{
+    auto* label = LookAndFeel_V4::createSliderTextBox (slider);
+
+    label->setFont (EditorFonts::georgia (14.0f));
+    label->setColour (juce::Label::textColourId, Palette::goldText);
+    label->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    label->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
+    label->setColour (juce::TextEditor::textColourId, Palette::goldText);
+    label->setColour (juce::TextEditor::backgroundColourId, Palette::fieldBackground);
+    label->setColour (juce::TextEditor::outlineColourId, Palette::fieldOutline);
+    label->setColour (juce::TextEditor::highlightColourId, Palette::fieldHighlight);
+    label->setColour (juce::CaretComponent::caretColourId, Palette::goldText);
+    label->setJustificationType (juce::Justification::centred);
+
+    return label;
+}

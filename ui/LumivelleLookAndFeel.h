@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The editor's style: dark violet surfaces, gold text and outlines, knobs as
+// shaded discs with a glowing pointer dot. Set on the main panel, so every
+// child without a look and feel of its own inherits it.
+class LumivelleLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    LumivelleLookAndFeel();
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    juce::Label* createSliderTextBox (juce::Slider&) override;
+
+    // Radius of a knob drawn in bounds of the given size.
+    static float knobRadius (int width, int height) noexcept;
+
+    // Where the pointer dot of a knob in bounds (x, y, width, height) sits
+    // for a slider position between 0 and 1.
+    static juce::Point<float> pointerDotCentre (int x, int y, int width, int height, float sliderPosProportional,
+                                                float rotaryStartAngle, float rotaryEndAngle) noexcept;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumivelleLookAndFeel)
+};

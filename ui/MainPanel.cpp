@@ -1,0 +1,284 @@
+#include "ui/MainPanel.h"
+
+#include "core/Parameters.h"
+#include "ui/EditorFonts.h"
+#include "ui/Palette.h"
+
+#include <cmath>
+#include <utility>
+
+using KnobLayout::Knob;
+
+MainPanel::MainPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
+    : parameters (tree), presetBar (tree), outputEQ (eq)
+{
+    setLookAndFeel (&lookAndFeel);
+    setBufferedToImage (true);
+
+    addAndMakeVisible (canvas);
+    addAndMakeVisible (presetBar);
+
+    auto attach = [this] (Knob knob) {
+        return std::make_unique<Attachment> (parameters, KnobLayout::infoFor (knob).parameterID, getKnob (knob));
+    };
+
+    setupParamKnob (flyKnob);
+    flyAttachment = attach (Knob::fly);
+    setupParamKnob (mixKnob);
+    mixAttachment = attach (Knob::mix);
+
+    for (auto knob : KnobLayout::smallKnobs)
+        setupParamKnob (getKnob (knob));
+    preDelayAttachment = attach (Knob::preDelay);
+    liftAttachment = attach (Knob::lift);
+    glowAttachment = attach (Knob::glow);
+    widthAttachment = attach (Knob::width);
+    colorAttachment = attach (Knob::color);
+
+    startTimer (timerIntervalMs);
+
+    presetBar.onEQToggle = [this] (bool show)
+    {
+        if (onEQToggle)
+            onEQToggle (show);
+    };
+}
+
+MainPanel::~MainPanel()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+const juce::Slider& MainPanel::getKnob (Knob knob) const
+{
+    switch (knob)
+    {
+        case Knob::fly: return flyKnob;
+        case Knob::mix: return mixKnob;
+        case Knob::preDelay: return preDelayKnob;
+        case Knob::lift: return liftKnob;
+        case Knob::glow: return glowKnob;
+        case Knob::width: return widthKnob;
+        case Knob::color: break;
+    }
+    return colorKnob;
+}
+
+juce::Slider& MainPanel::getKnob (Knob knob)
+{
+    return const_cast<juce::Slider&> (std::as_const (*this).getKnob (knob));
+}
+
+std::optional<Knob> MainPanel::knobOf (const juce::Component* component) const
+{
+    for (auto knob : KnobLayout::allKnobs)
+        if (component == &getKnob (knob))
+            return knob;
+    return std::nullopt;
+}
+
+void MainPanel::setupParamKnob (juce::Slider& knob)
+{
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    // The panel opens its own value editor on a double-click.
+    knob.setDoubleClickReturnValue (false, 0.0);
+    knob.addListener (this);
+    knob.addMouseListener (this, false);
+    addAndMakeVisible (knob);
+}
+
+void MainPanel::paint (juce::Graphics&)
+{
+    // The backdrop and the children cover the whole panel.
+}
+
+void MainPanel::resized()
+{
+    const auto width = getWidth();
+    canvas.setBounds (0, 0, width, backdropHeight);
+    presetBar.setBounds (0, 662, width, 58);
+
+    if (eqPanel != nullptr)
+        eqPanel->setBounds (4, 722, width - 8, 196);
+
+    for (auto knob : KnobLayout::allKnobs)
+        getKnob (knob).setBounds (KnobLayout::knobBounds (knob, width));
+}
+
+void MainPanel::sliderValueChanged (juce::Slider* slider)
+{
+    const auto knob = knobOf (slider);
+    if (! knob)
+        return;
+
+    if (*knob == Knob::fly)
+        flyRepaintTicks = readoutRepaintTicks;
+    else if (*knob == Knob::mix)
+        mixRepaintTicks = readoutRepaintTicks;
+    else
+    {
+        smallRepaintTicks = readoutRepaintTicks;
+        lastChangedSmallKnob = slider;
+    }
+}
+
+void MainPanel::repaintReadout (Knob knob)
+{
+    repaint (KnobLayout::readoutRepaintArea (knob, getKnob (knob).getBounds()));
+}
+
+void MainPanel::timerCallback()
+{
+    // Reads the parameter rather than the knob, so host automation moves the
+    // backdrop too.
+    const auto level = KnobLayout::backdropLevel (parameters.getRawParameterValue (ParameterIDs::fly)->load());
+    if (std::abs (level - canvas.targetLevel) >= 0.0001f)
+    {
+        canvas.targetLevel = level;
+        if (! canvas.isTimerRunning())
+            canvas.startTimer (AngelCanvas::timerIntervalMs);
+    }
+
+    if (flyRepaintTicks > 0)
+    {
+        --flyRepaintTicks;
+        repaintReadout (Knob::fly);
+    }
+
+    if (mixRepaintTicks > 0)
+    {
+        --mixRepaintTicks;
+        repaintReadout (Knob::mix);
+    }
+
+    if (smallRepaintTicks > 0)
+    {
+        --smallRepaintTicks;
+        if (auto knob = knobOf (lastChangedSmallKnob))
+            repaintReadout (*knob);
+    }
+}
+
+juce::Rectangle<int> MainPanel::hoverTipBounds() const
+{
+    const auto knob = knobOf (hoveredKnob);
+    if (! knob || hoverTip.isEmpty())
+        return {};
+
+    const auto textWidth = static_cast<int> (
+        std::ceil (EditorFonts::georgia (14.0f, juce::Font::bold).getStringWidthFloat (hoverTip)));
+    return KnobLayout::tipBoxBounds (*knob, hoveredKnob->getBounds(), KnobLayout::tipBoxWidth (textWidth),
+                                     getWidth());
+}
+
+void MainPanel::mouseEnter (const juce::MouseEvent& e)
+{
+    const auto knob = knobOf (e.eventComponent);
+    if (! knob)
+        return;
+
+    const auto old = hoverTipBounds();
+    hoveredKnob = e.eventComponent;
+    hoverTip = KnobLayout::tipText (*knob);
+
+    if (! old.isEmpty())
+        repaint (old.expanded (6));
+    repaint (hoverTipBounds().expanded (6));
+}
+
+void MainPanel::mouseExit (const juce::MouseEvent& e)
+{
+    if (! knobOf (e.eventComponent) || e.eventComponent != hoveredKnob)
+        return;
+
+    const auto old = hoverTipBounds();
+    hoveredKnob = nullptr;
+    hoverTip.clear();
+
+    if (! old.isEmpty())
+        repaint (old.expanded (6));
+}
+
+void MainPanel::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    const auto knob = knobOf (e.eventComponent);
+    if (! knob)
+        return;
+
+    auto& slider = getKnob (*knob);
+    const auto area = KnobLayout::readoutHitArea (*knob, slider.getBounds());
+    const auto position = e.getEventRelativeTo (this).getPosition().toFloat();
+
+    // Only the readout opens the editor; elsewhere the face is a drag handle.
+    if (position.x >= area.getX() && position.x < area.getRight() && position.y >= area.getY()
+        && position.y < area.getBottom())
+        showValueEditor (slider, area);
+}
+
+void MainPanel::showValueEditor (juce::Slider& slider, juce::Rectangle<float> area)
+{
+    valueEditor.reset(); // a new double-click discards what was typed
+    valueEditorSlider = &slider;
+
+    auto editor = std::make_unique<juce::TextEditor> (juce::String(), 0);
+    editor->setFont (EditorFonts::georgia (14.0f));
+    editor->setColour (juce::TextEditor::textColourId, Palette::goldText);
+    editor->setColour (juce::TextEditor::backgroundColourId, Palette::fieldBackground);
+    editor->setColour (juce::TextEditor::outlineColourId, Palette::valueEditorOutline);
+    editor->setColour (juce::TextEditor::highlightColourId, Palette::fieldHighlight);
+    editor->setColour (juce::CaretComponent::caretColourId, Palette::goldText);
+    editor->setJustification (juce::Justification::centred);
+    editor->setSelectAllWhenFocused (true);
+
+    const juce::Rectangle<int> rounded { juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
+                                         juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()) };
+    editor->setBounds (rounded.expanded (4, 2));
+    editor->setText (juce::String (slider.getValue(), 1), false);
+
+    // Escape is deliberately not handled: only Return or leaving the field
+    // commits, and nothing else closes it.
+    editor->onReturnKey = [this] { commitValueEditor(); };
+    editor->onFocusLost = [this] { commitValueEditor(); };
+
+    addAndMakeVisible (*editor);
+    editor->grabKeyboardFocus();
+    valueEditor = std::move (editor);
+    repaint();
+}
+
+void MainPanel::commitValueEditor()
+{
+    if (valueEditor == nullptr)
+        return;
+
+    if (valueEditorSlider != nullptr)
+        valueEditorSlider->setValue (valueEditor->getText().getDoubleValue(), juce::sendNotification);
+
+    valueEditorSlider = nullptr;
+    repaint();
+    // Last: this may run inside the editor's own callback.
+    valueEditor.reset();
+}
+
+void MainPanel::setEQPanelVisible (bool show)
+{
+    if (show == eqPanelVisible)
+        return;
+
+    eqPanelVisible = show;
+
+    // Built afresh each time it is shown: no hover, drag or curve carried over.
+    if (show)
+    {
+        eqPanel = std::make_unique<EQPanel> (parameters, outputEQ);
+        addAndMakeVisible (*eqPanel);
+    }
+    else
+    {
+        eqPanel.reset();
+    }
+
+    resized();
+}

@@ -1,0 +1,138 @@
+// What the main panel draws over its children: the title, the caption and
+// readout on each knob's face, and the hover tip.
+
+#include "ui/MainPanel.h"
+
+#include "ui/EditorFonts.h"
+#include "ui/Palette.h"
+
+using KnobLayout::Knob;
+
+namespace
+{
+const juce::String titleText { "L U M I V E L L E" };
+constexpr int titleImageWidth = 980;
+constexpr int titleImageHeight = 80;
+constexpr int titleTop = 32;
+
+// Glow offsets around a text, in drawing order.
+constexpr std::array<std::pair<float, float>, 8> glowOffsets { { { -1.0f, -1.0f },
+                                                                  { -1.0f, 0.0f },
+                                                                  { -1.0f, 1.0f },
+                                                                  { 0.0f, -1.0f },
+                                                                  { 0.0f, 1.0f },
+                                                                  { 1.0f, -1.0f },
+                                                                  { 1.0f, 0.0f },
+                                                                  { 1.0f, 1.0f } } };
+
+void drawCentred (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
+{
+    g.drawText (text, area, juce::Justification::centred, false);
+}
+
+void drawGlowingText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour glow)
+{
+    g.setColour (glow);
+    for (const auto& [dx, dy] : glowOffsets)
+        drawCentred (g, text, area.translated (dx, dy));
+
+    g.setColour (Palette::goldText);
+    drawCentred (g, text, area);
+}
+
+// The title's heavier glow: 22 wide-glow draws, then 24 close-glow and 24
+// outline draws around the main copy at (0, 8).
+void drawTitle (juce::Graphics& g)
+{
+    const juce::Rectangle<float> line { 0.0f, 0.0f, static_cast<float> (titleImageWidth), 64.0f };
+    auto drawAt = [&] (int dx, int dy) { drawCentred (g, titleText, line.translated (static_cast<float> (dx), static_cast<float> (dy))); };
+
+    g.setFont (EditorFonts::georgia (52.0f));
+
+    g.setColour (Palette::titleGlowOuter);
+    for (int i = -5; i <= 5; ++i)
+    {
+        drawAt (i, 8);
+        drawAt (0, 8 + i);
+    }
+
+    auto drawRing = [&] {
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = 6; dy <= 10; ++dy)
+                if (dx != 0 || dy != 8)
+                    drawAt (dx, dy);
+    };
+
+    g.setColour (Palette::titleGlowInner);
+    drawRing();
+    g.setColour (Palette::titleOutline);
+    drawRing();
+
+    g.setColour (Palette::titleText);
+    drawAt (0, 8);
+}
+} // namespace
+
+void drawKnobLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
+{
+    drawGlowingText (g, text, area, Palette::labelGlow);
+}
+
+void MainPanel::renderTitleImage()
+{
+    titleImage = juce::Image (juce::Image::ARGB, titleImageWidth, titleImageHeight, true);
+    juce::Graphics imageGraphics (titleImage);
+    drawTitle (imageGraphics);
+}
+
+void MainPanel::drawKnobFace (juce::Graphics& g, Knob knob, float captionHeight, float readoutHeight)
+{
+    const auto& slider = getKnob (knob);
+    const auto bounds = slider.getBounds();
+
+    g.setFont (EditorFonts::georgia (captionHeight, juce::Font::bold));
+    drawKnobLabel (g, KnobLayout::caption (knob), KnobLayout::captionArea (knob, bounds));
+
+    // While the value is being typed, the field replaces the readout.
+    if (valueEditorSlider == &slider)
+        return;
+
+    const auto text = KnobLayout::readoutText (knob, slider.getValue());
+    const auto area = KnobLayout::readoutArea (knob, bounds);
+    g.setFont (EditorFonts::georgia (readoutHeight));
+    g.setColour (Palette::readoutShadow);
+    drawCentred (g, text, area.translated (0.0f, 1.0f));
+    g.setColour (Palette::readoutText);
+    drawCentred (g, text, area);
+}
+
+void MainPanel::drawHoverTip (juce::Graphics& g)
+{
+    const auto box = hoverTipBounds().toFloat();
+
+    g.setColour (Palette::tipShadow);
+    g.fillRoundedRectangle (box.translated (0.0f, 2.0f), 6.0f);
+    g.setColour (Palette::tipFill);
+    g.fillRoundedRectangle (box, 6.0f);
+    g.setColour (Palette::tipOutline);
+    g.drawRoundedRectangle (box, 6.0f, 1.0f);
+
+    g.setFont (EditorFonts::georgia (14.0f, juce::Font::bold));
+    drawGlowingText (g, hoverTip, box, Palette::tipGlow);
+}
+
+void MainPanel::paintOverChildren (juce::Graphics& g)
+{
+    // 71 text draws: done once, then blitted.
+    if (titleImage.isNull())
+        renderTitleImage();
+    g.drawImageAt (titleImage, 0, titleTop);
+
+    drawKnobFace (g, Knob::fly, 28.0f, 19.0f);
+    drawKnobFace (g, Knob::mix, 22.0f, 16.0f);
+    for (auto knob : KnobLayout::smallKnobs)
+        drawKnobFace (g, knob, 22.0f, 16.0f);
+
+    if (hoveredKnob != nullptr && hoverTip.isNotEmpty())
+        drawHoverTip (g);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "ui/MainPanel.h"
+
+class LumivelleProcessor;
+
+// The plug-in window: one main panel laid out in design units and scaled
+// uniformly to the window, which keeps the design's aspect ratio. Showing the
+// equaliser makes the design space, and so the window, taller.
+class LumivelleEditor final : public juce::AudioProcessorEditor
+{
+public:
+    static constexpr int designWidth = 980;
+    static constexpr int designHeight = 720;
+    static constexpr int designHeightWithEQ = 920;
+    static constexpr int minimumWidth = 490;
+    static constexpr int maximumWidth = 1960;
+    static constexpr int initialWidth = 840;
+    static constexpr int initialHeight = 617;
+
+    explicit LumivelleEditor (LumivelleProcessor&);
+    ~LumivelleEditor() override = default;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    MainPanel& getMainPanel() noexcept { return mainPanel; }
+    bool isEQPanelShown() const noexcept { return eqVisible; }
+
+    // Width / height of the design space with or without the equaliser.
+    static double aspectRatio (bool eqShown) noexcept;
+
+private:
+    void setEQVisible (bool show);
+
+    LumivelleProcessor& audioProcessor;
+    MainPanel mainPanel;
+    bool eqVisible = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumivelleEditor)
+};
