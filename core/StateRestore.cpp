@@ -5,17 +5,14 @@
 namespace
 {
 const juce::Identifier idProperty ("id"), valueProperty ("value"), childType ("PARAM");
+} // namespace
 
-// The text reader turns "nan" into a NaN, which no range clamps: it would
-// reach the audio thread and stay in the reverb's feedback for good. Such a
-// value is treated as absent, which gives the parameter its default.
 void dropValuesThatAreNotNumbers (juce::ValueTree& restored)
 {
     for (auto child : restored)
         if (child.hasProperty (valueProperty) && std::isnan (static_cast<double> (child.getProperty (valueProperty))))
             child.removeProperty (valueProperty, nullptr);
 }
-} // namespace
 
 void replaceParameterState (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree restored)
 {

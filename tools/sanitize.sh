@@ -63,12 +63,16 @@ run_fuzz() {
   ctest --test-dir "$root/build-fuzz" --output-on-failure -R '^Fuzz\.'
   if [ "$fuzz_runs" -gt 0 ]; then
     for target in "$root"/build-fuzz/tests/fuzz/fuzz_*; do
-      name=$(basename "$target")
+      [ -x "$target" ] || continue
+      name=${target##*/fuzz_}
       echo "== fuzz: $name for $fuzz_runs executions"
-      work=$(mktemp -d)
-      cp -r "$root/tests/fuzz/corpus/${name#fuzz_}/." "$work/"
-      (cd "$work" && "$target" -runs="$fuzz_runs" -jobs=1 -print_final_stats=1 "$work")
-      rm -rf "$work"
+      # New inputs collect in a scratch folder; the committed corpus is only read.
+      scratch="$root/build-fuzz/tests/fuzz/long-$name"
+      mkdir -p "$scratch"
+      dictionary=()
+      [ -f "$root/tests/fuzz/$name.dict" ] && dictionary=(-dict="$root/tests/fuzz/$name.dict")
+      (cd "$scratch" && "$target" -runs="$fuzz_runs" -rss_limit_mb=2048 -print_final_stats=1 \
+          "${dictionary[@]}" "$scratch" "$root/tests/fuzz/corpus/$name")
     done
   fi
 }
