@@ -5,23 +5,25 @@
 #include <string>
 #include <vector>
 
-// Per-block processing times of one kind of block, in nanoseconds. Room is
-// reserved up front so recording never allocates during the measured run.
+// Per-block processing times of one kind of block, in nanoseconds. The
+// storage is allocated and written up front, so recording neither allocates
+// nor brings in new pages, which would read as memory growth of the run.
 class BlockTimes
 {
 public:
-    explicit BlockTimes (std::string nameToUse, size_t capacity) : name (std::move (nameToUse)) { times.reserve (capacity); }
+    BlockTimes (std::string nameToUse, size_t capacity) : name (std::move (nameToUse)), storage (capacity, 0) {}
 
     void add (std::int64_t nanoseconds)
     {
-        if (times.size() < times.capacity())
-            times.push_back (nanoseconds);
+        if (used < storage.size())
+            storage[used++] = nanoseconds;
     }
 
-    size_t count() const noexcept { return times.size(); }
+    size_t count() const noexcept { return used; }
 
     double mean() const
     {
+        const auto times = recorded();
         if (times.empty())
             return 0.0;
         double sum = 0.0;
@@ -33,9 +35,9 @@ public:
     // Sorts a copy: only called once, for the report.
     double percentile (double fraction) const
     {
-        if (times.empty())
+        auto sorted = recorded();
+        if (sorted.empty())
             return 0.0;
-        auto sorted = times;
         const auto index = (size_t) (fraction * (double) (sorted.size() - 1));
         std::nth_element (sorted.begin(), sorted.begin() + (std::ptrdiff_t) index, sorted.end());
         return (double) sorted[index];
@@ -44,5 +46,8 @@ public:
     const std::string name;
 
 private:
-    std::vector<std::int64_t> times;
+    std::vector<std::int64_t> recorded() const { return { storage.begin(), storage.begin() + (std::ptrdiff_t) used }; }
+
+    std::vector<std::int64_t> storage;
+    size_t used = 0;
 };
