@@ -5,7 +5,11 @@
 
 #include "tests/support/AllocationCounter.h"
 
-#include <sanitizer/allocator_interface.h>
+#include <cstddef>
+
+// Declared here: gcc's runtime exports the hook but ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocation) (const volatile void*, std::size_t),
+                                                          void (*onFree) (const volatile void*));
 
 namespace
 {
