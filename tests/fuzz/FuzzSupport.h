@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+
+// The entry point libFuzzer calls with each input.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
 // A broken invariant is a finding: abort so the fuzzer keeps the input.
 inline void fuzzCheck (bool condition, const char* what)
