@@ -268,7 +268,7 @@ void LumivelleProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void LumivelleProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseSavedState (data, sizeInBytes);
 
     if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateType))
         replaceParameterState (parameters, juce::ValueTree::fromXml (*xml));

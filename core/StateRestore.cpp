@@ -1,6 +1,9 @@
 #include "core/StateRestore.h"
 
+#include "core/Utf8Validation.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -31,4 +34,29 @@ void replaceParameterState (juce::AudioProcessorValueTreeState& parameters, juce
     }
 
     parameters.replaceState (restored);
+}
+
+std::unique_ptr<juce::XmlElement> parseStateText (const char* text, std::size_t length)
+{
+    if (! isValidUtf8 (text, length))
+        return {};
+    return juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (length)));
+}
+
+std::unique_ptr<juce::XmlElement> parseSavedState (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+    constexpr int headerSize = 8;
+
+    if (data == nullptr || sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto declaredLength = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (declaredLength <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + headerSize;
+    const auto available = static_cast<std::size_t> (juce::jmin (declaredLength, sizeInBytes - headerSize));
+    const auto* terminator = static_cast<const char*> (std::memchr (text, 0, available));
+    return parseStateText (text, terminator != nullptr ? static_cast<std::size_t> (terminator - text) : available);
 }

@@ -14,3 +14,13 @@ void replaceParameterState (juce::AudioProcessorValueTreeState& parameters, juce
 // parameters they name get their defaults, as for a missing value. Anything
 // that restores a state tree from text should call this first.
 void dropValuesThatAreNotNumbers (juce::ValueTree& restored);
+
+// The XML of a saved state blob: the magic "VC2!", a little-endian signed
+// length n, then n bytes of UTF-8 text (a zero byte ends it early). Null for
+// a blob that is too short, has another magic, a length of 0 or less, text
+// that is not valid UTF-8, or XML that does not parse.
+std::unique_ptr<juce::XmlElement> parseSavedState (const void* data, int sizeInBytes);
+
+// Parses XML text from outside (a file, a blob): null when the bytes are not
+// valid UTF-8 or do not parse.
+std::unique_ptr<juce::XmlElement> parseStateText (const char* text, std::size_t length);

@@ -69,3 +69,45 @@ TEST (CorruptState, NonNumericValuesNeverReachTheAudio)
             ASSERT_TRUE (std::isfinite (buffer.getSample (0, i))) << c.text;
     }
 }
+
+namespace
+{
+juce::MemoryBlock frameBytes (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt (static_cast<int> (text.size()));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// Found by fuzzing the saved state: JUCE's UTF-8 pointer trusts a lead byte,
+// so the XML reader, given "<A>" and a truncated two-byte sequence, read past
+// the end of the text (a heap overflow under the address checker). Text that
+// is not valid UTF-8 is now refused before any parsing, like unparsable XML.
+TEST (CorruptState, TextThatIsNotUtf8IsIgnored)
+{
+    const std::string fly = R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/>)";
+    const std::string cases[] = {
+        "<A>\xce",                         // the smallest input found
+        fly + "\xf4</LUMIVELLE_STATE>",     // truncated four-byte sequence
+        fly + "\x80</LUMIVELLE_STATE>",     // stray continuation byte
+        fly + "\xc0\xaf</LUMIVELLE_STATE>", // overlong form of '/'
+        fly + "\xed\xa0\x80</LUMIVELLE_STATE>", // UTF-16 surrogate
+    };
+
+    for (const auto& text : cases)
+    {
+        LumivelleProcessor processor (juce::File {});
+        const auto state = frameBytes (text);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (valueOf (processor, "fly"), 3.0f) << "case of " << text.size() << " bytes";
+    }
+
+    LumivelleProcessor processor (juce::File {});
+    const auto accented = frameBytes (fly + "<PARAM id=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\" value=\"1\"/></LUMIVELLE_STATE>");
+    processor.setStateInformation (accented.getData(), (int) accented.getSize());
+    EXPECT_NEAR (valueOf (processor, "fly"), 5.0f, 1.0e-5f) << "valid multi-byte text is still read";
+}
