@@ -5,6 +5,7 @@
 
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
+#include "core/Utf8Validation.h"
 #include "presets/PresetStore.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -94,6 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     fuzzCheck (userItemId > PresetStore::numBuiltInEntries, "the user preset is not listed");
     f.store.load (userItemId);
     checkSound (f);
+
+    // Factory text is compiled in and valid UTF-8: only such bytes take
+    // this path (the file path above gets everything).
+    if (! isValidUtf8 (reinterpret_cast<const char*> (data), size))
+        return 0;
 
     startFromDefaults (f);
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
