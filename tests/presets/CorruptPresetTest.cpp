@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 // The fault CorruptState covers for host state, on the preset path: a preset
 // whose value reads "nan" sets the parameter to NaN, which no range clamps, and from the next block
@@ -32,4 +33,34 @@ TEST (CorruptPreset, DISABLED_ValueThatIsNotANumberNeverReachesTheAudio)
         processor.processBlock (buffer, midi);
     }
     EXPECT_TRUE (std::isfinite (buffer.getSample (0, 63)));
+}
+
+// Found by the preset fuzz target: a user preset file holding "<A>" and the
+// byte 0xff (not UTF-8) makes JUCE's XML reader, which trusts the lead byte,
+// read past the end of the file's text (a heap overflow under the address
+// checker; silently reading stray memory otherwise). Reading the file's
+// bytes and parsing them with parseStateText (core/StateRestore.h), which
+// refuses text that is not UTF-8, fixes it. The overflow shows only in the
+// address-checked build (tools/sanitize.sh asan), where this test crashes
+// today. Disabled until the store reads its files that way.
+TEST (CorruptPreset, DISABLED_FileThatIsNotUtf8IsIgnored)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("corrupt-presets");
+    folder.createDirectory();
+    const std::string cases[] = {
+        "<A>\xff", // the smallest input found
+        "<LUMIVELLE_STATE><PARAM id=\"fly\" value=\"5.0\"/>\x80</LUMIVELLE_STATE>",
+    };
+
+    for (const auto& content : cases)
+    {
+        LumivelleProcessor processor (juce::File {});
+        PresetStore store (processor.parameters, folder);
+        folder.getChildFile ("corrupt.xml").replaceWithData (content.data(), content.size());
+        store.rebuild();
+
+        EXPECT_FALSE (store.load (store.findItemIdForName ("CORRUPT")));
+        EXPECT_EQ (processor.parameters.getRawParameterValue ("fly")->load(), 3.0f);
+    }
+    folder.deleteRecursively();
 }
