@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -36,9 +37,33 @@ void replaceParameterState (juce::AudioProcessorValueTreeState& parameters, juce
     parameters.replaceState (restored);
 }
 
+namespace
+{
+// JUCE's XML reader loops for ever on a processing instruction followed by
+// text inside an element ("<A><?x?>B"): it skips the instruction as white
+// space, finds text, rolls back to read the text and stops at the '<' again.
+// States and presets hold no instruction but the leading declaration, so
+// text with any other one is refused.
+bool hasInstructionAfterDeclaration (std::string_view text)
+{
+    auto start = text.find_first_not_of (" \t\r\n");
+    if (start == std::string_view::npos)
+        return false;
+
+    if (text.substr (start, 2) == "<?")
+    {
+        const auto end = text.find ("?>", start + 2);
+        if (end == std::string_view::npos)
+            return true;
+        start = end + 2;
+    }
+    return text.find ("<?", start) != std::string_view::npos;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseStateText (const char* text, std::size_t length)
 {
-    if (! isValidUtf8 (text, length))
+    if (! isValidUtf8 (text, length) || hasInstructionAfterDeclaration ({ text, length }))
         return {};
     return juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (length)));
 }

@@ -17,10 +17,11 @@ void dropValuesThatAreNotNumbers (juce::ValueTree& restored);
 
 // The XML of a saved state blob: the magic "VC2!", a little-endian signed
 // length n, then n bytes of UTF-8 text (a zero byte ends it early). Null for
-// a blob that is too short, has another magic, a length of 0 or less, text
-// that is not valid UTF-8, or XML that does not parse.
+// a blob that is too short, has another magic, a length of 0 or less, or
+// text that parseStateText refuses.
 std::unique_ptr<juce::XmlElement> parseSavedState (const void* data, int sizeInBytes);
 
 // Parses XML text from outside (a file, a blob): null when the bytes are not
-// valid UTF-8 or do not parse.
+// valid UTF-8, hold a processing instruction after the leading declaration
+// (JUCE's reader can loop for ever on one) or do not parse.
 std::unique_ptr<juce::XmlElement> parseStateText (const char* text, std::size_t length);

@@ -111,3 +111,26 @@ TEST (CorruptState, TextThatIsNotUtf8IsIgnored)
     processor.setStateInformation (accented.getData(), (int) accented.getSize());
     EXPECT_NEAR (valueOf (processor, "fly"), 5.0f, 1.0e-5f) << "valid multi-byte text is still read";
 }
+
+// Found by fuzzing: a processing instruction followed by text inside an
+// element made JUCE's XML reader loop for ever (the host's message thread
+// would hang on session load). Such text is refused; the leading declaration
+// and instructions-free text still load.
+TEST (CorruptState, InstructionInsideTheStateIsRefusedNotHung)
+{
+    const std::string fly = R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/>)";
+    const std::pair<std::string, float> cases[] = {
+        { "<A><?x?>B", 3.0f }, // the smallest input found
+        { fly + "<?x?>B</LUMIVELLE_STATE>", 3.0f },
+        { fly + "<?x?></LUMIVELLE_STATE>", 3.0f },
+        { R"(<?xml version="1.0" encoding="UTF-8"?> )" + fly + "</LUMIVELLE_STATE>", 5.0f },
+    };
+
+    for (const auto& [text, expectedFly] : cases)
+    {
+        LumivelleProcessor processor (juce::File {});
+        const auto state = frameBytes (text);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_NEAR (valueOf (processor, "fly"), expectedFly, 1.0e-5f) << "case of " << text.size() << " bytes";
+    }
+}
