@@ -38,17 +38,18 @@ TEST (CorruptPreset, DISABLED_ValueThatIsNotANumberNeverReachesTheAudio)
 // Found by the preset fuzz target: a user preset file holding "<A>" and the
 // byte 0xff (not UTF-8) makes JUCE's XML reader, which trusts the lead byte,
 // read past the end of the file's text (a heap overflow under the address
-// checker; silently reading stray memory otherwise). Reading the file's
-// bytes and parsing them with parseStateText (core/StateRestore.h), which
-// refuses text that is not UTF-8, fixes it. The overflow shows only in the
-// address-checked build (tools/sanitize.sh asan), where this test crashes
-// today. Disabled until the store reads its files that way.
-TEST (CorruptPreset, DISABLED_FileThatIsNotUtf8IsIgnored)
+// checker; silently reading stray memory otherwise), and one holding
+// "<A><?x?>B" makes it loop for ever. Reading the file's bytes and parsing
+// them with parseStateText (core/StateRestore.h) fixes both. Today this test
+// hangs, and crashes in the address-checked build (tools/sanitize.sh asan).
+// Disabled until the store reads its files that way.
+TEST (CorruptPreset, DISABLED_CorruptFilesAreIgnored)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("corrupt-presets");
     folder.createDirectory();
     const std::string cases[] = {
-        "<A>\xff", // the smallest input found
+        "<A>\xff",    // the smallest inputs found
+        "<A><?x?>B",
         "<LUMIVELLE_STATE><PARAM id=\"fly\" value=\"5.0\"/>\x80</LUMIVELLE_STATE>",
     };
 
