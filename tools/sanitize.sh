@@ -71,7 +71,7 @@ run_fuzz() {
       mkdir -p "$scratch"
       dictionary=()
       [ -f "$root/tests/fuzz/$name.dict" ] && dictionary=(-dict="$root/tests/fuzz/$name.dict")
-      (cd "$scratch" && "$target" -runs="$fuzz_runs" -rss_limit_mb=2048 -print_final_stats=1 \
+      (cd "$scratch" && "$target" -runs="$fuzz_runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
           "${dictionary[@]}" "$scratch" "$root/tests/fuzz/corpus/$name")
     done
   fi
