@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include "bench/FrameCounters.h"
 
@@ -7,16 +8,6 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-
-juce::AudioBuffer<float> noiseBlock (int samples, int seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (2, samples);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
-    return buffer;
-}
 
 // The whole chain as a host drives it: default parameters (Mix 100 %), no
 // tone model, stereo noise in blocks of 256 at 48 kHz.
@@ -27,7 +18,7 @@ void processBlockOnNoise (benchmark::State& state)
     LumivelleProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
 
-    const auto source = noiseBlock (blockSize * 64, 1);
+    const auto source = harness::makeNoise (2, blockSize * 64, 0.25f, 1);
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     int offset = 0;

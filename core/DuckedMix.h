@@ -2,6 +2,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 // The last stage of the chain: a ramped dry/wet mix whose wet part is ducked
 // by an envelope of the dry signal, so the tail makes room while the player
 // is loud, followed by the output make-up gain.
@@ -20,16 +24,87 @@ public:
     // wet holds the processed block and receives the output; dry holds the
     // copy taken before the reverb. Both have at least numChannels x numSamples.
     void process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
-                  int numChannels, int numSamples) noexcept;
+                  int numChannels, int numSamples) noexcept
+    {
+        process (wet, dry, numChannels, numSamples, [] (float&, float&) noexcept {});
+    }
+
+    // The same, with a last stage for the wet signal run frame by frame inside
+    // the mix's own per-sample loop: finishWetFrame (left, right) changes
+    // channels 0 and 1 of wet in place just before they are mixed. The
+    // envelope's chain of dependent operations then overlaps the stage's.
+    // Needs at least two channels.
+    template <typename WetStage>
+    void process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
+                  int numChannels, int numSamples, WetStage&& finishWetFrame) noexcept;
 
     float getEnvelope() const noexcept { return outputEnvelope; }
     const juce::SmoothedValue<float>& getMixSmoothed() const noexcept { return mixSmoothed; }
 
 private:
-    float followDryLevel (float level) noexcept;
+    // Samples mixed per pass; the shares of a chunk live on the stack.
+    static constexpr int chunkLength = 64;
+
+    template <typename WetStage>
+    void computeShares (const float* dryLeft, const float* dryRight, float* wetLeft, float* wetRight,
+                        float* dryShare, float* wetShare, int numSamples, WetStage& finishWetFrame) noexcept;
+    static void mixChannel (const float* dryShare, const float* wetShare, const float* dry, float* out,
+                            int numSamples) noexcept;
 
     juce::SmoothedValue<float> mixSmoothed { 1.0f };
     float outputEnvelope = 0.0f;
     float outputAttack = 0.0f;
     float outputRelease = 0.0f;
 };
+
+// The shares of one chunk: they depend on the ramp and on the dry envelope,
+// both sample-by-sample recursions, so they are worked out first, for all
+// channels at once.
+template <typename WetStage>
+void DuckedMix::computeShares (const float* dryLeft, const float* dryRight, float* wetLeft, float* wetRight,
+                               float* dryShare, float* wetShare, int numSamples, WetStage& finishWetFrame) noexcept
+{
+    // The follower's coefficient is picked by indexing rather than by a
+    // branch: whether the raw dry level rises above the envelope is close to
+    // a coin toss for noisy material.
+    const float followerCoefficients[2] = { outputAttack, outputRelease };
+    float envelope = outputEnvelope;
+
+    // Outside a ramp every next value is the target: no need to step it.
+    const bool ramping = mixSmoothed.isSmoothing();
+    const float steadyMix = mixSmoothed.getTargetValue();
+
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    {
+        finishWetFrame (wetLeft[i], wetRight[i]);
+
+        const auto v = ramping ? mixSmoothed.getNextValue() : steadyMix;
+        const auto level = juce::jmax (std::abs (dryLeft[i]), std::abs (dryRight[i]));
+        envelope += (level - envelope) * followerCoefficients[level <= envelope ? 1 : 0];
+        dryShare[i] = 1.0f - v;
+        wetShare[i] = v * ((1.0f - duckingDepth * envelope) * duckingMakeUp);
+    }
+    outputEnvelope = envelope;
+}
+
+template <typename WetStage>
+void DuckedMix::process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
+                         int numChannels, int numSamples, WetStage&& finishWetFrame) noexcept
+{
+    if (numChannels < 1)
+        return;
+
+    const int second = numChannels >= 2 ? 1 : 0;
+    std::array<float, chunkLength> dryShare, wetShare;
+
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        const int length = std::min (chunkLength, numSamples - start);
+        computeShares (dry.getReadPointer (0, start), dry.getReadPointer (second, start),
+                       wet.getWritePointer (0, start), wet.getWritePointer (second, start),
+                       dryShare.data(), wetShare.data(), length, finishWetFrame);
+
+        for (int c = 0; c < numChannels; ++c)
+            mixChannel (dryShare.data(), wetShare.data(), dry.getReadPointer (c, start), wet.getWritePointer (c, start), length);
+    }
+}

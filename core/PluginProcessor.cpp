@@ -15,6 +15,26 @@ namespace
 // stereo bus should reverberate as centred, not one-sided.
 constexpr float silenceThreshold = 1.0e-7f;
 
+// Looks at the samples a few at a time: a loop that may stop at any sample
+// cannot be vectorised, and a silent channel is read to its end.
+bool hasSampleAbove (const float* samples, int numSamples, float threshold) noexcept
+{
+    constexpr int stride = 16;
+    int i = 0;
+    for (; i + stride <= numSamples; i += stride)
+    {
+        int above = 0;
+        for (int j = i; j < i + stride; ++j)
+            above += std::abs (samples[j]) > threshold ? 1 : 0;
+        if (above != 0)
+            return true;
+    }
+    for (; i < numSamples; ++i)
+        if (std::abs (samples[i]) > threshold)
+            return true;
+    return false;
+}
+
 const std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& tree, const char* id)
 {
     auto* value = tree.getRawParameterValue (id);
@@ -137,10 +157,9 @@ void LumivelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const auto wetShare = load (values.dryWet) / 100.0f;
     applyPlateParameters();
     runPlate (buffer, numChannels, numSamples);
-    runOutputEQ (buffer);
-
+    updateOutputEQ();
     mix.setMix (wetShare);
-    mix.process (buffer, dryBuffer, numChannels, numSamples);
+    equaliseAndMix (buffer, numChannels, numSamples);
 }
 
 void LumivelleProcessor::fillEmptySecondChannel (juce::AudioBuffer<float>& buffer) const noexcept
@@ -150,11 +169,8 @@ void LumivelleProcessor::fillEmptySecondChannel (juce::AudioBuffer<float>& buffe
     if (buffer.getNumChannels() < 2 || numSamples < 1)
         return;
 
-    const auto* right = buffer.getReadPointer (1);
-
-    for (int i = 0; i < numSamples; ++i)
-        if (std::abs (right[i]) > silenceThreshold)
-            return;
+    if (hasSampleAbove (buffer.getReadPointer (1), numSamples, silenceThreshold))
+        return;
 
     buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 }
@@ -248,11 +264,31 @@ void LumivelleProcessor::runPlate (juce::AudioBuffer<float>& buffer, int numChan
     buffer.applyGain (wetGain);
 }
 
-void LumivelleProcessor::runOutputEQ (juce::AudioBuffer<float>& buffer) noexcept
+void LumivelleProcessor::updateOutputEQ() noexcept
 {
     outputEQ.update (load (values.highPass), load (values.lowMidFreq), load (values.lowMidGain),
                      load (values.lowMidQ), load (values.lowPass));
+}
+
+void LumivelleProcessor::equaliseAndMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    // Stereo: the equaliser runs frame by frame inside the mix's loop, where
+    // its filter chain and the mix's envelope overlap. The result is that of
+    // equalising the whole block first, then mixing.
+    if (numChannels >= 2 && outputEQ.isPrepared())
+    {
+        OutputEQ::StereoFrames equaliser (outputEQ);
+        if (equaliser.canSkipFlatBells (buffer.getReadPointer (0), buffer.getReadPointer (1), numSamples))
+            mix.process (buffer, dryBuffer, numChannels, numSamples,
+                         [&equaliser] (float& left, float& right) noexcept { equaliser.processSkippingFlatBells (left, right); });
+        else
+            mix.process (buffer, dryBuffer, numChannels, numSamples,
+                         [&equaliser] (float& left, float& right) noexcept { equaliser.process (left, right); });
+        return;
+    }
+
     outputEQ.process (buffer);
+    mix.process (buffer, dryBuffer, numChannels, numSamples);
 }
 
 juce::AudioProcessorEditor* LumivelleProcessor::createEditor()

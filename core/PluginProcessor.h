@@ -88,7 +88,8 @@ private:
     void takeDryCopy (const juce::AudioBuffer<float>&, int numChannels, int numSamples);
     void applyPlateParameters() noexcept;
     void runPlate (juce::AudioBuffer<float>&, int numChannels, int numSamples) noexcept;
-    void runOutputEQ (juce::AudioBuffer<float>&) noexcept;
+    void updateOutputEQ() noexcept;
+    void equaliseAndMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
     ParameterValues values;
     OutputEQ outputEQ;

@@ -51,6 +51,11 @@ public:
     // Does nothing before the first prepare().
     void process (float* left, float* right, int numSamples) noexcept;
 
+    // Lets process() use its AVX2 copy where the processor has AVX2 (the
+    // default), or keeps it on the baseline copy. Both give the same bits; the
+    // switch is there so tests can compare both on any machine.
+    static void allowAvx2 (bool allowed) noexcept;
+
     // Working delay of a line at the current size and rate.
     int getWorkingLength (Line line) const noexcept;
 
@@ -64,9 +69,10 @@ public:
     float getDampingTarget() const noexcept     { return dampingTarget; }
     float getWidth() const noexcept             { return width; }
 
-    // The oscillators' sine. Kept in one place so a cheaper approximation can
-    // be dropped in without touching the loop.
-    static float modulationSine (float phase) noexcept     { return std::sin (phase); }
+    // process() works through a block in runs of at most this many samples,
+    // one stage at a time over the whole run. Every line has this much room
+    // beyond its longest delay, so a run never overwrites what it still reads.
+    static constexpr int maxRun = 128;
 
 private:
     static constexpr double referenceRate = 29761.0;
@@ -89,9 +95,18 @@ private:
     };
 
     struct BlockSetup;
+    struct Run;
 
     static int workingLength (double referenceLength, double rate, float sizeFactor) noexcept;
     BlockSetup makeBlockSetup() noexcept;
+    int runLengthFor (const BlockSetup& setup) const noexcept;
+    void processRuns (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept;
+    void processRunsBaseline (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept;
+    void processRunsAvx2 (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept;
+    void processRun (const BlockSetup& setup, LoopState& s, float* left, float* right, int length) noexcept;
+    void runInputRecursions (const BlockSetup& setup, LoopState& s, Run& run, int length) const noexcept;
+    static void levelTaps (Run& run, int length) noexcept;
+    void runLoopAndOutputRecursions (LoopState& s, Run& run, float* left, float* right, int length) const noexcept;
     void allocateLines();
     bool isPrepared() const noexcept            { return preDelayLeft.isAllocated(); }
 

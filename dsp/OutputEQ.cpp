@@ -21,34 +21,13 @@ OutputEQ::Coefficients::Ptr makeUnitySection()
 }
 } // namespace
 
-void OutputEQ::ChannelFilters::setCoefficients (const OutputEQ& owner)
-{
-    highPass.coefficients = owner.highPassCoefficients;
-    lowMid.coefficients = owner.lowMidCoefficients;
-    highMid.coefficients = owner.highMidCoefficients;
-    lowPass.coefficients = owner.lowPassCoefficients;
-}
-
-void OutputEQ::ChannelFilters::reset() noexcept
-{
-    highPass.reset();
-    lowMid.reset();
-    highMid.reset();
-    lowPass.reset();
-}
-
-float OutputEQ::ChannelFilters::processSample (float x) noexcept
-{
-    return lowPass.processSample (highMid.processSample (lowMid.processSample (highPass.processSample (x))));
-}
-
 OutputEQ::OutputEQ()
     : highPassCoefficients (makeUnitySection()),
       lowMidCoefficients (makeUnitySection()),
       highMidCoefficients (makeUnitySection()),
       lowPassCoefficients (makeUnitySection())
 {
-    // The filters keep JUCE's pass-through set until prepare hands them these.
+    // Until prepare, process() leaves the signal as it is.
 }
 
 OutputEQ::Design OutputEQ::designHighPass (float frequency, double rate) noexcept
@@ -95,11 +74,9 @@ void OutputEQ::prepare (double newSampleRate)
     writeDesign (*highMidCoefficients, designPeak (highMidFreq, highMidGain, highMidQ, sampleRate));
     writeDesign (*lowPassCoefficients, designLowPass (lowPassFreq, sampleRate));
 
-    for (auto* channel : { &left, &right })
-    {
-        channel->setCoefficients (*this);
-        channel->reset();
-    }
+    left.reset();
+    right.reset();
+    prepared = true;
 }
 
 void OutputEQ::update (float newHighPassFreq, float newLowMidFreq, float newLowMidGain,
@@ -145,18 +122,121 @@ void OutputEQ::updateHighMid (float frequency, float gainDb, float q) noexcept
     }
 }
 
+
+// The cascade over a block, channels side by side so their independent
+// recursions overlap. Coefficients and states stay in registers.
+template <size_t numChannels>
+void OutputEQ::filter (const Cascade& cascade, std::array<ChannelFilters*, numChannels> filters,
+                       std::array<float*, numChannels> channels, int numSamples) noexcept
+{
+    std::array<std::array<ChannelFilters::SectionState, 4>, numChannels> states;
+    for (size_t c = 0; c < numChannels; ++c)
+        states[c] = filters[c]->sections;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            float x = channels[c][i];
+            for (size_t k = 0; k < cascade.size(); ++k)
+            {
+                const auto& q = cascade[k];
+                auto& s = states[c][k];
+                const float y = q.b0 * x + s.s1;
+                s.s1 = q.b1 * x - q.a1 * y + s.s2;
+                s.s2 = q.b2 * x - q.a2 * y;
+                x = y;
+            }
+            channels[c][i] = x;
+        }
+    }
+
+    for (size_t c = 0; c < numChannels; ++c)
+        filters[c]->sections = states[c];
+}
+
+#if LUMIVELLE_EQ_SSE
+namespace
+{
+// Whether every |x| of both channels is below `limit` (a NaN is not), four
+// samples of each channel at a time.
+bool allBelow (const float* left, const float* right, int numSamples, float limit) noexcept
+{
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 limits = _mm_set1_ps (limit);
+    __m128 outside = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        outside = _mm_or_ps (outside, _mm_cmpnlt_ps (_mm_and_ps (magnitude, _mm_loadu_ps (left + i)), limits));
+        outside = _mm_or_ps (outside, _mm_cmpnlt_ps (_mm_and_ps (magnitude, _mm_loadu_ps (right + i)), limits));
+    }
+    bool below = _mm_movemask_ps (outside) == 0;
+    for (; i < numSamples; ++i)
+        below = below && std::abs (left[i]) < limit && std::abs (right[i]) < limit;
+    return below;
+}
+} // namespace
+#endif
+
+bool OutputEQ::StereoFrames::canSkipFlatBells (const float* leftSamples, const float* rightSamples,
+                                               int numSamples) const noexcept
+{
+#if LUMIVELLE_EQ_SSE
+    const auto cascade = eq.currentCascade();
+    const auto flatAndAtRest = [&] (size_t k)
+    {
+        const auto& q = cascade[k];
+        const auto& l = eq.left.sections[k];
+        const auto& r = eq.right.sections[k];
+        return q.b0 == 1.0f && q.b1 == q.a1 && q.b2 == q.a2
+               && l.s1 == 0.0f && l.s2 == 0.0f && r.s1 == 0.0f && r.s2 == 0.0f;
+    };
+    if (! flatAndAtRest (1) || ! flatAndAtRest (2))
+        return false;
+
+    // b1 * x - a1 * x is exactly 0 unless the products overflow; |b1| < 2,
+    // so samples below 1e37 keep the bells at rest.
+    return allBelow (leftSamples, rightSamples, numSamples, 1.0e37f);
+#else
+    juce::ignoreUnused (leftSamples, rightSamples, numSamples);
+    return false;
+#endif
+}
+
+#if ! LUMIVELLE_EQ_SSE
+// Without vectors each frame goes through the scalar cascade, states in place.
+OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept : eq (owner) {}
+OutputEQ::StereoFrames::~StereoFrames() = default;
+
+void OutputEQ::StereoFrames::process (float& leftSample, float& rightSample) noexcept
+{
+    filter<2> (eq.currentCascade(), { &eq.left, &eq.right }, { &leftSample, &rightSample }, 1);
+}
+
+void OutputEQ::StereoFrames::processSkippingFlatBells (float& leftSample, float& rightSample) noexcept
+{
+    process (leftSample, rightSample);
+}
+#endif
+
 void OutputEQ::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int numChannels = std::min (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
+    if (! prepared || numSamples < 1)
+        return;
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    const auto cascade = currentCascade();
+    if (buffer.getNumChannels() >= 2)
     {
-        auto& filters = channel == 0 ? left : right;
-        auto* samples = buffer.getWritePointer (channel);
+        StereoFrames frames (*this);
+        auto* leftChannel = buffer.getWritePointer (0);
+        auto* rightChannel = buffer.getWritePointer (1);
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = filters.processSample (samples[i]);
+            frames.process (leftChannel[i], rightChannel[i]);
     }
+    else if (buffer.getNumChannels() == 1)
+        filter<1> (cascade, { &left }, { buffer.getWritePointer (0) }, numSamples);
 }
 
 const OutputEQ::Coefficients& OutputEQ::getCoefficients (Section section) const noexcept

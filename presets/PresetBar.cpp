@@ -153,12 +153,17 @@ std::shared_ptr<juce::AlertWindow> PresetBar::createSaveDialog()
 {
     auto dialog = std::make_shared<juce::AlertWindow> ("Save Preset", "Enter a name for this preset:",
                                                        juce::MessageBoxIconType::NoIcon, nullptr);
-    dialog->addTextEditor ("name", {}, "Preset name:");
-    dialog->addButton ("Save", 1);
-    dialog->addButton ("Cancel", 0);
+
+    // Colours first: the window lays out its title and message, in the text
+    // colour it has at that moment, each time content is added, and does not
+    // lay them out again when a colour changes.
     dialog->setColour (juce::AlertWindow::backgroundColourId, Colours::dialogBackground);
     dialog->setColour (juce::AlertWindow::textColourId, Colours::dialogText);
     dialog->setColour (juce::AlertWindow::outlineColourId, Colours::dialogOutline);
+
+    dialog->addTextEditor ("name", {}, "Preset name:");
+    dialog->addButton ("Save", 1);
+    dialog->addButton ("Cancel", 0);
     return dialog;
 }
 
@@ -178,6 +183,11 @@ void PresetBar::savePreset()
     };
 
     dialog->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onClose)), false);
+
+    // The window hands its focus to its first button; the name is what the
+    // user is here to type.
+    if (auto* nameField = dialog->getTextEditor ("name"))
+        nameField->grabKeyboardFocus();
 }
 
 void PresetBar::finishSavePreset (int dialogResult, const juce::String& typedName)

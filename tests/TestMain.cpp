@@ -32,9 +32,18 @@ struct TemporaryHome
 };
 } // namespace
 
+// The editor tests paint into images and need no display. Without this, JUCE
+// would attach to whatever X server answers on :0 (a developer's desktop, or
+// the host validation's private Xvfb running in parallel) and die with it.
+void detachFromAnyDisplay()
+{
+    setenv ("DISPLAY", ":65535", 1);
+}
+
 int main (int argc, char** argv)
 {
     TemporaryHome home;
+    detachFromAnyDisplay();
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Instrumented runs, each in its own build directory next to ./build:
 #
-#   asan  build-asan  the whole test suite under AddressSanitizer + UBSan (gcc)
+#   asan  build-asan  the test suite under AddressSanitizer + UBSan (gcc), all
+#                     but the external host and GUI checks
 #   tsan  build-tsan  the concurrency test under ThreadSanitizer (gcc)
 #   fuzz  build-fuzz  the libFuzzer targets (clang-14, ASan + UBSan): a smoke
 #                     run of each over its corpus, or long runs with --fuzz-runs
@@ -46,7 +47,9 @@ run_asan() {
   echo "== asan: whole test suite under AddressSanitizer + UBSan"
   configure build-asan "-DLUMIVELLE_SANITIZE=address;undefined"
   ninja -C "$root/build-asan" -j "$jobs" lumivelle_tests lumivelle_neural_tests lv2host lumivelle-render lumivelle-soak Lumivelle_LV2
-  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+  # The external host and GUI checks build their own hosts and plug-in
+  # bundles: they stay with the plain build, where they run anyway.
+  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -E '^(Hosts|GUI)\.'
 }
 
 run_tsan() {

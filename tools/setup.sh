@@ -14,7 +14,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev
   liblilv-dev lilv-utils lv2-dev sordi
-  xvfb xauth
+  xvfb xauth valgrind
   # regenerating the paintings (tools/paint_angels)
   python3-numpy python3-pil
   # editor fonts: a Georgia-like serif and a safe fallback

@@ -33,9 +33,12 @@ constexpr float pixelCentreOffset = -0.5f;
 
 // Row blends with the renderer's pixel arithmetic (premultiplied ARGB, 8-bit
 // channels, alpha scaled by 256 - a and shifted, sums clamped at 255). Where
-// the compiler offers vector extensions, four pixels are blended at a time
+// the compiler offers vector extensions, eight pixels are blended at a time
 // in 16-bit lanes, which hold every intermediate exactly; on Linux x86 the
-// row functions also get an AVX2 build, picked when the processor has it.
+// row functions also get AVX2 and AVX-512 builds, picked when the processor
+// has them. The blends are integer-only; the table-index function, which
+// rounds doubles as the renderer does, gets no AVX-512 build because that
+// would let the compiler fuse its multiply and add.
 #if (JUCE_GCC || JUCE_CLANG) && JUCE_LITTLE_ENDIAN
  #define ANGEL_CANVAS_VECTOR_PIXELS 1
 #else
@@ -43,9 +46,11 @@ constexpr float pixelCentreOffset = -0.5f;
 #endif
 
 #if ANGEL_CANVAS_VECTOR_PIXELS && JUCE_GCC && JUCE_LINUX && JUCE_INTEL
- #define ANGEL_CANVAS_ROW_FUNCTION __attribute__ ((target_clones ("avx2", "default")))
+ #define ANGEL_CANVAS_ROW_FUNCTION __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
+ #define ANGEL_CANVAS_INDEX_FUNCTION __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define ANGEL_CANVAS_ROW_FUNCTION
+ #define ANGEL_CANVAS_INDEX_FUNCTION
 #endif
 
 #if ANGEL_CANVAS_VECTOR_PIXELS
@@ -54,9 +59,9 @@ constexpr float pixelCentreOffset = -0.5f;
   // cross a call boundary.
   #pragma GCC diagnostic ignored "-Wpsabi"
  #endif
-using ChannelBytes = juce::uint8 __attribute__ ((vector_size (16)));
-using Channels = juce::uint16 __attribute__ ((vector_size (32)));
-constexpr int pixelsPerVector = 4;
+using ChannelBytes = juce::uint8 __attribute__ ((vector_size (32)));
+using Channels = juce::uint16 __attribute__ ((vector_size (64)));
+constexpr int pixelsPerVector = 8;
 static_assert (juce::PixelARGB::indexA == 3, "alpha must be the fourth byte of a pixel");
 
 [[gnu::always_inline]] inline Channels loadPixels (const juce::PixelARGB* pixels) noexcept
@@ -74,7 +79,8 @@ static_assert (juce::PixelARGB::indexA == 3, "alpha must be the fourth byte of a
 
 [[gnu::always_inline]] inline Channels blendedChannels (Channels destination, Channels source) noexcept
 {
-    const auto alpha = __builtin_shufflevector (source, source, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const auto alpha = __builtin_shufflevector (source, source, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
+                                                19, 19, 19, 19, 23, 23, 23, 23, 27, 27, 27, 27, 31, 31, 31, 31);
     auto sum = source + ((destination * ((juce::uint16) 256 - alpha)) >> 8);
     return sum | (juce::uint16) 255 * (sum >> 8); // clamp, keeping the low byte
 }
@@ -103,13 +109,32 @@ ANGEL_CANVAS_ROW_FUNCTION void blendRow (juce::PixelARGB* row, const juce::Pixel
         row[x].blend (source[x], extraAlpha);
 }
 
+// Writes below with source blended over it into out, source scaled by
+// extraAlpha / 256 first (256 blends it plainly): a copy and a blend in one.
+ANGEL_CANVAS_ROW_FUNCTION void blendRowOnto (juce::PixelARGB* out, const juce::PixelARGB* below, const juce::PixelARGB* source,
+                                             int width, juce::uint32 extraAlpha) noexcept
+{
+    int x = 0;
+#if ANGEL_CANVAS_VECTOR_PIXELS
+    const auto scale = (juce::uint16) extraAlpha;
+    for (; x + pixelsPerVector <= width; x += pixelsPerVector)
+        storePixels (out + x, blendedChannels (loadPixels (below + x), (loadPixels (source + x) * scale) >> 8));
+#endif
+    for (; x < width; ++x)
+    {
+        out[x] = below[x];
+        out[x].blend (source[x], extraAlpha);
+    }
+}
+
 // The wash, the tint and, if given, the flash, blended in turn over a row.
 ANGEL_CANVAS_ROW_FUNCTION void blendLightRow (juce::PixelARGB* row, const juce::PixelARGB* wash, juce::PixelARGB tint,
                     const juce::PixelARGB* flash, int width) noexcept
 {
     int x = 0;
 #if ANGEL_CANVAS_VECTOR_PIXELS
-    const juce::PixelARGB tintPixels[pixelsPerVector] { tint, tint, tint, tint };
+    juce::PixelARGB tintPixels[pixelsPerVector];
+    std::fill (std::begin (tintPixels), std::end (tintPixels), tint);
     const auto tintChannels = loadPixels (tintPixels);
     if (flash != nullptr)
     {
@@ -137,7 +162,7 @@ ANGEL_CANVAS_ROW_FUNCTION void blendLightRow (juce::PixelARGB* row, const juce::
 
 // The renderer's table index for each distance: rounded to nearest (ties to
 // even, like juce::roundToInt), and the last entry from the rim outwards.
-ANGEL_CANVAS_ROW_FUNCTION void tableIndices (const float* distances, int* indices, int count,
+ANGEL_CANVAS_INDEX_FUNCTION void tableIndices (const float* distances, int* indices, int count,
                                              double indexPerPixel, int lastIndex) noexcept
 {
     int x = 0;
@@ -188,11 +213,106 @@ public:
             colours[x] = colours[width - 1 - x] = table[indices[x]];
     }
 
+    // The same from table indices found beforehand.
+    void lookUpMirroredRow (const juce::uint8* leftHalfIndices, juce::PixelARGB* colours, int width) const noexcept
+    {
+        const auto halfWidth = (width + 1) / 2;
+        for (int x = 0; x < halfWidth; ++x)
+            colours[x] = colours[width - 1 - x] = table[leftHalfIndices[x]];
+    }
+
+    // Table indices of a whole distance field, for a gradient whose size
+    // stays while its colours change.
+    std::vector<juce::uint8> tableIndicesOf (const std::vector<float>& distances) const
+    {
+        jassert (lastIndex <= 255); // a two-colour table has at most 256 entries
+        std::vector<int> indices (distances.size());
+        tableIndices (distances.data(), indices.data(), (int) distances.size(), indexPerPixel, lastIndex);
+        return { indices.begin(), indices.end() };
+    }
+
 private:
     juce::HeapBlock<juce::PixelARGB> table;
     int lastIndex = 0;
     double indexPerPixel = 0.0;
 };
+
+// Fills a shape with a gradient through the renderer's own gradient
+// iterator and coverage, so every pixel comes out as drawing the shape with
+// juce::Graphics would leave it, but blends each run of covered pixels a
+// vector at a time instead of one pixel at a time.
+template <typename GradientIterator>
+class RunGradientFill : private GradientIterator
+{
+public:
+    RunGradientFill (const juce::Image::BitmapData& destination, const juce::ColourGradient& gradient,
+                     const juce::PixelARGB* table, int tableSize)
+        : GradientIterator (gradient, juce::AffineTransform(), table, tableSize - 1),
+          destData (destination)
+    {
+    }
+
+    // The callbacks juce::EdgeTable::iterate makes.
+    void setEdgeTableYPos (int y) noexcept
+    {
+        line = reinterpret_cast<juce::PixelARGB*> (destData.getLinePointer (y));
+        GradientIterator::setY (y);
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept { line[x].blend (GradientIterator::getPixel (x), (juce::uint32) alphaLevel); }
+    void handleEdgeTablePixelFull (int x) noexcept { line[x].blend (GradientIterator::getPixel (x)); }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept { blendRun (x, width, alphaLevel); }
+    void handleEdgeTableLineFull (int x, int width) noexcept { blendRun (x, width, 0xff); }
+
+private:
+    void blendRun (int x, int width, int alphaLevel) noexcept
+    {
+        constexpr int chunk = 64;
+        juce::PixelARGB colours[chunk];
+
+        while (width > 0)
+        {
+            const auto count = std::min (width, chunk);
+            for (int i = 0; i < count; ++i)
+                colours[i] = GradientIterator::getPixel (x + i);
+
+            if (alphaLevel < 0xff)
+                blendRow (line + x, colours, count, (juce::uint32) alphaLevel);
+            else
+                blendRow (line + x, colours, count);
+
+            x += count;
+            width -= count;
+        }
+    }
+
+    const juce::Image::BitmapData& destData;
+    juce::PixelARGB* line = nullptr;
+};
+
+// What drawing the shape with a gradient fill does: sample at pixel centres,
+// look colours up in the gradient's table, blend by coverage.
+void fillShapeWithGradient (const juce::Image::BitmapData& destination, const juce::EdgeTable& shape,
+                            juce::ColourGradient gradient)
+{
+    gradient.point1 += { pixelCentreOffset, pixelCentreOffset };
+    gradient.point2 += { pixelCentreOffset, pixelCentreOffset };
+
+    juce::HeapBlock<juce::PixelARGB> table;
+    const auto numEntries = gradient.createLookupTable (juce::AffineTransform(), table);
+
+    using namespace juce::RenderingHelpers::GradientPixelIterators;
+    if (gradient.isRadial)
+    {
+        RunGradientFill<Radial> fill (destination, gradient, table, numEntries);
+        shape.iterate (fill);
+    }
+    else
+    {
+        RunGradientFill<Linear> fill (destination, gradient, table, numEntries);
+        shape.iterate (fill);
+    }
+}
 
 bool isFullyOpaque (const juce::Image& image)
 {
@@ -249,23 +369,30 @@ juce::uint8 AngelCanvas::alphaByte (float alpha)
     return (juce::uint8) std::lround (alpha * 255.0f);
 }
 
-std::vector<float> AngelCanvas::paintingOpacities (int numPaintings, float level)
+float AngelCanvas::paintingOpacity (int numPaintings, float level, int index)
 {
-    std::vector<float> opacities ((size_t) std::max (0, numPaintings), 0.0f);
     if (numPaintings < 2)
-        return opacities;
+        return 0.0f;
 
     const auto p = (float) (numPaintings - 1) * level;
     const auto base = std::min (numPaintings - 1, (int) p);
     const auto f = p - (float) base;
 
-    for (int i = 0; i <= base; ++i)
-        opacities[(size_t) i] = std::max (0.0f, 1.0f - 0.008f * (p - (float) i));
+    if (index <= base)
+        return std::max (0.0f, 1.0f - 0.008f * (p - (float) index));
 
     // The next painting fades in along a smooth step so the blend has no kink.
-    if (base + 1 < numPaintings)
-        opacities[(size_t) (base + 1)] = (3.0f - 2.0f * f) * f * f;
+    if (index == base + 1)
+        return (3.0f - 2.0f * f) * f * f;
 
+    return 0.0f;
+}
+
+std::vector<float> AngelCanvas::paintingOpacities (int numPaintings, float level)
+{
+    std::vector<float> opacities ((size_t) std::max (0, numPaintings), 0.0f);
+    for (int i = 0; i < numPaintings; ++i)
+        opacities[(size_t) i] = paintingOpacity (numPaintings, level, i);
     return opacities;
 }
 
@@ -343,6 +470,7 @@ void AngelCanvas::rebuildScaledImages()
     scaledImagesOpaque = std::all_of (scaledImages.begin(), scaledImages.end(), isFullyOpaque);
     scaledWidth = width;
     scaledHeight = height;
+    lowerPaintingsKey.clear();
     rebuildLightFields();
 }
 
@@ -367,8 +495,12 @@ void AngelCanvas::DistanceField::rebuild (int width, int height, float centreY)
 
 void AngelCanvas::rebuildLightFields()
 {
+    godRayCoverage.clear();
     washDistances.rebuild (scaledWidth, scaledHeight, washGradient().point1.y);
+    // The flash keeps its size and only fades, so its table indices stay.
+    DistanceField flashDistances;
     flashDistances.rebuild (scaledWidth, scaledHeight, flashGradient (1.0f).point1.y);
+    flashIndices = RadialLookup (flashGradient (1.0f)).tableIndicesOf (flashDistances.distances);
 }
 
 bool AngelCanvas::frameCacheMatches (int width, int height) const
@@ -424,8 +556,9 @@ void AngelCanvas::composeFrame (juce::Graphics& g)
     // until the level settles.
     if (scaledImages.size() > 1 || settled)
     {
-        drawGodRays (g);
-        drawDivineLight (g);
+        const juce::Image::BitmapData frame (frameCache, juce::Image::BitmapData::readWrite);
+        composeGodRays (frame);
+        composeDivineLight (frame);
     }
 }
 
@@ -435,8 +568,9 @@ void AngelCanvas::composeFrame (juce::Graphics& g)
 // the frame comes out identical, without five full-frame passes.
 void AngelCanvas::composePaintingsAndLightTexture()
 {
-    const auto layers = visiblePaintingLayers();
-    const auto firstLayer = firstLayerNotHidden (layers);
+    collectVisiblePaintingLayers();
+    const auto firstLayer = firstLayerNotHidden();
+    updateLowerPaintings (firstLayer);
 
     const RadialLookup wash (washGradient());
     const auto tint = juce::Colour (lightTintColour).getPixelARGB();
@@ -445,17 +579,18 @@ void AngelCanvas::composePaintingsAndLightTexture()
     const RadialLookup flashLight (flashGradient (hasFlash ? flash : 0.0f));
 
     const juce::Image::BitmapData frame (frameCache, juce::Image::BitmapData::writeOnly);
-    std::vector<juce::PixelARGB> washRow ((size_t) frame.width), flashRow ((size_t) frame.width);
-    std::vector<int> indices ((size_t) frame.width);
+    washRow.resize ((size_t) frame.width);
+    flashRow.resize ((size_t) frame.width);
+    tableIndexRow.resize ((size_t) frame.width);
 
     for (int y = 0; y < frame.height; ++y)
     {
         auto* row = reinterpret_cast<juce::PixelARGB*> (frame.getLinePointer (y));
-        composePaintingRow (row, y, layers, firstLayer);
+        composePaintingRow (row, y, firstLayer);
 
-        wash.lookUpMirroredRow (washDistances.leftHalfOfRow (y), washRow.data(), indices.data(), frame.width);
+        wash.lookUpMirroredRow (washDistances.leftHalfOfRow (y), washRow.data(), tableIndexRow.data(), frame.width);
         if (hasFlash)
-            flashLight.lookUpMirroredRow (flashDistances.leftHalfOfRow (y), flashRow.data(), indices.data(), frame.width);
+            flashLight.lookUpMirroredRow (flashIndices.data() + (size_t) y * (size_t) washDistances.halfWidth, flashRow.data(), frame.width);
 
         blendLightRow (row, washRow.data(), tint, hasFlash ? flashRow.data() : nullptr, frame.width);
     }
@@ -464,67 +599,108 @@ void AngelCanvas::composePaintingsAndLightTexture()
 // Image opacity as the renderer applies it to an image at the left edge: the
 // alpha byte plus one for the first pixel of a row, scaled once more for the
 // rest of the row, which it blends plainly from 0xfe up.
-std::vector<AngelCanvas::PaintingLayer> AngelCanvas::visiblePaintingLayers() const
+void AngelCanvas::collectVisiblePaintingLayers()
 {
     const auto numPaintings = (int) scaledImages.size();
-    const auto opacities = numPaintings == 1 ? std::vector<float> { 1.0f }
-                                             : paintingOpacities (numPaintings, currentLevel);
-    std::vector<PaintingLayer> layers;
-    for (size_t i = 0; i < opacities.size(); ++i)
+    visibleLayers.clear();
+    for (int i = 0; i < numPaintings; ++i)
     {
-        if (opacities[i] > 0.002f)
+        const auto opacity = numPaintings == 1 ? 1.0f : paintingOpacity (numPaintings, currentLevel, i);
+        if (opacity > 0.002f)
         {
-            const juce::Image::BitmapData painting (scaledImages[i], juce::Image::BitmapData::readOnly);
-            const auto extraAlpha = (juce::uint32) juce::Colour().withAlpha (opacities[i]).getAlpha() + 1;
-            layers.push_back ({ painting.data, painting.lineStride, extraAlpha, (255 * extraAlpha) >> 8 });
+            const juce::Image::BitmapData painting (scaledImages[(size_t) i], juce::Image::BitmapData::readOnly);
+            const auto extraAlpha = (juce::uint32) juce::Colour().withAlpha (opacity).getAlpha() + 1;
+            visibleLayers.push_back ({ painting.data, painting.lineStride, extraAlpha, (255 * extraAlpha) >> 8, (size_t) i });
         }
     }
-    return layers;
 }
 
-// An opaque painting blended plainly hides everything beneath it.
-size_t AngelCanvas::firstLayerNotHidden (const std::vector<PaintingLayer>& layers) const
+// An opaque painting blended plainly just replaces what was there.
+bool AngelCanvas::hidesLayersBeneath (const PaintingLayer& layer) const noexcept
+{
+    return scaledImagesOpaque && layer.lineAlpha >= plainBlendAlpha;
+}
+
+size_t AngelCanvas::firstLayerNotHidden() const
 {
     size_t first = 0;
-    if (scaledImagesOpaque)
-        for (size_t i = 0; i < layers.size(); ++i)
-            if (layers[i].lineAlpha >= plainBlendAlpha)
-                first = i;
+    for (size_t i = 0; i < visibleLayers.size(); ++i)
+        if (hidesLayersBeneath (visibleLayers[i]))
+            first = i;
     return first;
 }
 
-void AngelCanvas::composePaintingRow (juce::PixelARGB* row, int y, const std::vector<PaintingLayer>& layers,
-                                      size_t firstLayer) const
+// Remakes the blend of the layers beneath the topmost one when they, or the
+// opacity of any of them, differ from those it was made from.
+void AngelCanvas::updateLowerPaintings (size_t firstLayer)
 {
-    const auto width = scaledWidth;
-    auto sourceRow = [y] (const PaintingLayer& layer)
-    {
-        return reinterpret_cast<const juce::PixelARGB*> (layer.pixels + (size_t) y * (size_t) layer.lineStride);
-    };
+    const auto endLayer = visibleLayers.empty() ? size_t { 0 } : visibleLayers.size() - 1;
+    wantedLowerPaintingsKey.clear();
+    for (auto i = firstLayer; i < endLayer; ++i)
+        wantedLowerPaintingsKey.push_back (((juce::uint64) visibleLayers[i].imageIndex << 32) | visibleLayers[i].lineAlpha);
 
-    juce::PixelARGB firstPixel (0, 0, 0, 0);
-    for (const auto& layer : layers)
-        firstPixel.blend (sourceRow (layer)[0], layer.firstPixelAlpha);
+    if (wantedLowerPaintingsKey == lowerPaintingsKey || wantedLowerPaintingsKey.empty())
+        return;
 
-    auto* rest = row + 1;
-    const auto restWidth = width - 1;
+    lowerPaintings.resize ((size_t) scaledWidth * (size_t) scaledHeight);
+    for (int y = 0; y < scaledHeight; ++y)
+        composeLowerPaintingsRow (lowerPaintings.data() + (size_t) y * (size_t) scaledWidth + 1, y, firstLayer, endLayer);
+
+    std::swap (lowerPaintingsKey, wantedLowerPaintingsKey);
+}
+
+// Columns 1 onwards of layers [firstLayer, endLayer) blended over transparent
+// black: the renderer blends the rest of each image row with one alpha.
+void AngelCanvas::composeLowerPaintingsRow (juce::PixelARGB* rest, int y, size_t firstLayer, size_t endLayer) const
+{
+    const auto restWidth = scaledWidth - 1;
     auto i = firstLayer;
 
-    // Blending an opaque pixel plainly just replaces what was there.
-    if (scaledImagesOpaque && i < layers.size() && layers[i].lineAlpha >= plainBlendAlpha)
-        std::memcpy (static_cast<void*> (rest), sourceRow (layers[i++]) + 1, (size_t) restWidth * sizeof (juce::PixelARGB));
+    if (i < endLayer && hidesLayersBeneath (visibleLayers[i]))
+        std::memcpy (static_cast<void*> (rest), visibleLayers[i++].row (y) + 1, (size_t) restWidth * sizeof (juce::PixelARGB));
     else
         std::fill (rest, rest + restWidth, juce::PixelARGB (0, 0, 0, 0));
 
-    for (; i < layers.size(); ++i)
+    for (; i < endLayer; ++i)
     {
-        const auto* source = sourceRow (layers[i]) + 1;
-        const auto alpha = layers[i].lineAlpha;
+        const auto* source = visibleLayers[i].row (y) + 1;
+        const auto alpha = visibleLayers[i].lineAlpha;
 
         if (alpha >= plainBlendAlpha)
             blendRow (rest, source, restWidth);
         else
             blendRow (rest, source, restWidth, alpha);
+    }
+}
+
+void AngelCanvas::composePaintingRow (juce::PixelARGB* row, int y, size_t firstLayer) const
+{
+    const auto width = scaledWidth;
+
+    juce::PixelARGB firstPixel (0, 0, 0, 0);
+    for (const auto& layer : visibleLayers)
+        firstPixel.blend (layer.row (y)[0], layer.firstPixelAlpha);
+
+    if (visibleLayers.empty())
+    {
+        std::fill (row, row + width, firstPixel);
+        return;
+    }
+
+    auto* rest = row + 1;
+    const auto restWidth = width - 1;
+    const auto topLayer = visibleLayers.size() - 1;
+
+    if (firstLayer < topLayer)
+    {
+        // The layers beneath the top one come blended already.
+        const auto& top = visibleLayers[topLayer];
+        blendRowOnto (rest, lowerPaintings.data() + (size_t) y * (size_t) width + 1, top.row (y) + 1, restWidth,
+                      top.lineAlpha >= plainBlendAlpha ? 256 : top.lineAlpha);
+    }
+    else
+    {
+        composeLowerPaintingsRow (rest, y, firstLayer, visibleLayers.size());
     }
 
     row[0] = firstPixel;
@@ -565,64 +741,131 @@ void AngelCanvas::drawLightTexture (juce::Graphics& g)
     }
 }
 
-void AngelCanvas::drawGodRays (juce::Graphics& g)
+bool AngelCanvas::hasGodRays() const noexcept
 {
-    const auto glow = glowLevel;
-    if (glow < 0.01f)
-        return;
+    return glowLevel >= 0.01f;
+}
 
+juce::Path AngelCanvas::godRayShape (int index) const
+{
     const auto cx = 0.5f * (float) getWidth();
     const auto length = 1.6f * (float) getHeight();
-    const auto baseAlpha = 0.07f * glow;
-    const auto flicker = 0.8f + 0.2f * std::sin (rayPhase);
     const juce::Point<float> apex (cx, -15.0f);
 
-    constexpr int numRays = 12;
-    for (int i = 0; i < numRays; ++i)
+    const auto t = (float) index / (float) numGodRays;
+    // Angles are measured from straight down, positive toward +x.
+    const auto theta = 1.2f * pi * t - 0.6f * pi;
+    const juce::Point<float> end (cx + length * std::sin (theta), -15.0f + length * std::cos (theta));
+    const auto halfWidth = 0.5f * (0.025f + 0.055f * std::sin (pi * t)) * length;
+    const juce::Point<float> across (halfWidth * std::cos (theta), -halfWidth * std::sin (theta));
+
+    juce::Path ray;
+    ray.addTriangle (apex, end + across, end - across);
+    return ray;
+}
+
+juce::ColourGradient AngelCanvas::godRayGradient (int index) const
+{
+    const auto cx = 0.5f * (float) getWidth();
+    const auto length = 1.6f * (float) getHeight();
+    const auto baseAlpha = 0.07f * glowLevel;
+    const auto flicker = 0.8f + 0.2f * std::sin (rayPhase);
+
+    const auto t = (float) index / (float) numGodRays;
+    const auto theta = 1.2f * pi * t - 0.6f * pi;
+    const auto pulse = 0.6f + 0.4f * std::sin (1.3f * rayPhase + twoPi * t);
+    const juce::Point<float> apex (cx, -15.0f);
+    const juce::Point<float> end (cx + length * std::sin (theta), -15.0f + length * std::cos (theta));
+
+    return juce::ColourGradient (colourWithAlpha (0xFFF8D2, pulse * baseAlpha * flicker), apex,
+                                 colourWithAlpha (0xFFF0B4, 0.0f), end, false);
+}
+
+void AngelCanvas::drawGodRays (juce::Graphics& g)
+{
+    if (! hasGodRays())
+        return;
+
+    for (int i = 0; i < numGodRays; ++i)
     {
-        const auto t = (float) i / (float) numRays;
-        // Angles are measured from straight down, positive toward +x.
-        const auto theta = 1.2f * pi * t - 0.6f * pi;
-        const auto pulse = 0.6f + 0.4f * std::sin (1.3f * rayPhase + twoPi * t);
-        const juce::Point<float> end (cx + length * std::sin (theta), -15.0f + length * std::cos (theta));
-        const auto halfWidth = 0.5f * (0.025f + 0.055f * std::sin (pi * t)) * length;
-        const juce::Point<float> across (halfWidth * std::cos (theta), -halfWidth * std::sin (theta));
-
-        juce::Path ray;
-        ray.addTriangle (apex, end + across, end - across);
-
-        g.setGradientFill (juce::ColourGradient (colourWithAlpha (0xFFF8D2, pulse * baseAlpha * flicker), apex,
-                                                 colourWithAlpha (0xFFF0B4, 0.0f), end, false));
-        g.fillPath (ray);
+        g.setGradientFill (godRayGradient (i));
+        g.fillPath (godRayShape (i));
     }
 }
 
-void AngelCanvas::drawDivineLight (juce::Graphics& g)
+// The rays' outlines depend only on the canvas size, so their coverage is
+// kept; a ray whose brightest colour rounds to nothing leaves the frame as
+// it is and is skipped.
+void AngelCanvas::composeGodRays (const juce::Image::BitmapData& frame)
+{
+    if (! hasGodRays())
+        return;
+
+    if (godRayCoverage.size() != (size_t) numGodRays)
+    {
+        godRayCoverage.clear();
+        for (int i = 0; i < numGodRays; ++i)
+            godRayCoverage.emplace_back (juce::Rectangle<int> (frame.width, frame.height), godRayShape (i), juce::AffineTransform());
+    }
+
+    for (int i = 0; i < numGodRays; ++i)
+    {
+        const auto gradient = godRayGradient (i);
+        if (! gradient.isInvisible())
+            fillShapeWithGradient (frame, godRayCoverage[(size_t) i], gradient);
+    }
+}
+
+std::vector<AngelCanvas::LightLayer> AngelCanvas::divineLightLayers() const
 {
     const auto glow = glowLevel;
     const auto cx = 0.5f * (float) getWidth();
     const juce::Point<float> centre (cx, 0.0f);
 
-    auto fillLayer = [&] (float radius, float rimFactor, float topFactor,
-                          juce::Colour centreColour, juce::Colour rimColour)
+    auto layer = [&] (float radius, float rimFactor, float topFactor, juce::Colour centreColour, juce::Colour rimColour)
     {
-        g.setGradientFill (radialGradient (centre, centreColour, { cx, rimFactor * radius }, rimColour));
-        g.fillEllipse (cx - radius, -topFactor * radius, 2.0f * radius, 2.0f * radius);
+        return LightLayer { { cx - radius, -topFactor * radius, 2.0f * radius, 2.0f * radius },
+                            radialGradient (centre, centreColour, { cx, rimFactor * radius }, rimColour) };
     };
 
+    std::vector<LightLayer> layers;
     const auto haloRadius = 65.0f + 130.0f * glow;
-    fillLayer (haloRadius, 2.2f, 0.5f,
-               colourWithAlpha (0xFFFCE6, 0.03f + 0.16f * glow), colourWithAlpha (0xFFF8D2, 0.0f));
+    layers.push_back (layer (haloRadius, 2.2f, 0.5f,
+                             colourWithAlpha (0xFFFCE6, 0.03f + 0.16f * glow), colourWithAlpha (0xFFF8D2, 0.0f)));
 
     if (glow < 0.02f)
-        return;
+        return layers;
 
     const auto glowRadius = 22.0f + 42.0f * glow;
-    fillLayer (glowRadius, 2.5f, 0.5f,
-               colourWithAlpha (0xFFFFF5, 0.45f * glow), colourWithAlpha (0xFFF2C8, 0.0f));
+    layers.push_back (layer (glowRadius, 2.5f, 0.5f,
+                             colourWithAlpha (0xFFFFF5, 0.45f * glow), colourWithAlpha (0xFFF2C8, 0.0f)));
 
     const auto coreRadius = 6.0f + 11.0f * glow;
     const auto coreAlpha = 0.92f * glow * (0.88f + 0.12f * std::sin (1.9f * rayPhase));
-    fillLayer (coreRadius, 3.2f, 0.35f,
-               colourWithAlpha (0xFFFFFF, coreAlpha), colourWithAlpha (0xFFFFFF, 0.0f));
+    layers.push_back (layer (coreRadius, 3.2f, 0.35f,
+                             colourWithAlpha (0xFFFFFF, coreAlpha), colourWithAlpha (0xFFFFFF, 0.0f)));
+    return layers;
+}
+
+void AngelCanvas::drawDivineLight (juce::Graphics& g)
+{
+    for (const auto& layer : divineLightLayers())
+    {
+        g.setGradientFill (layer.gradient);
+        g.fillEllipse (layer.ellipse);
+    }
+}
+
+void AngelCanvas::composeDivineLight (const juce::Image::BitmapData& frame)
+{
+    for (const auto& layer : divineLightLayers())
+    {
+        if (layer.gradient.isInvisible())
+            continue;
+
+        juce::Path ellipse;
+        ellipse.addEllipse (layer.ellipse);
+        fillShapeWithGradient (frame, juce::EdgeTable ({ frame.width, frame.height }, ellipse, juce::AffineTransform()),
+                               layer.gradient);
+    }
 }

@@ -47,6 +47,7 @@ public:
     // Opacity of each of n stacked paintings at the given level; 0 means the
     // painting is not drawn.
     static std::vector<float> paintingOpacities (int numPaintings, float level);
+    static float paintingOpacity (int numPaintings, float level, int index);
 
     // Alpha of the flash that brightens the canvas between two paintings.
     static float flashAlpha (int numSourceImages, float level);
@@ -94,20 +95,61 @@ private:
         const juce::uint8* pixels;
         int lineStride;
         juce::uint32 firstPixelAlpha, lineAlpha;
+        size_t imageIndex;
+
+        const juce::PixelARGB* row (int y) const noexcept
+        {
+            return reinterpret_cast<const juce::PixelARGB*> (pixels + (size_t) y * (size_t) lineStride);
+        }
     };
 
     void composePaintingsAndLightTexture();
-    std::vector<PaintingLayer> visiblePaintingLayers() const;
-    size_t firstLayerNotHidden (const std::vector<PaintingLayer>& layers) const;
-    void composePaintingRow (juce::PixelARGB* row, int y, const std::vector<PaintingLayer>& layers, size_t firstLayer) const;
+    void collectVisiblePaintingLayers();
+    size_t firstLayerNotHidden() const;
+    bool hidesLayersBeneath (const PaintingLayer& layer) const noexcept;
+    void updateLowerPaintings (size_t firstLayer);
+    void composeLowerPaintingsRow (juce::PixelARGB* rest, int y, size_t firstLayer, size_t endLayer) const;
+    void composePaintingRow (juce::PixelARGB* row, int y, size_t firstLayer) const;
     void rebuildLightFields();
+
+    // The light drawn over the composed paintings straight into the frame,
+    // pixel for pixel as drawGodRays and drawDivineLight would draw it.
+    void composeGodRays (const juce::Image::BitmapData& frame);
+    void composeDivineLight (const juce::Image::BitmapData& frame);
+
+    static constexpr int numGodRays = 12;
+    bool hasGodRays() const noexcept;
+    juce::Path godRayShape (int index) const;
+    juce::ColourGradient godRayGradient (int index) const;
+
+    // One layer of the light source: an ellipse filled with a radial gradient.
+    struct LightLayer
+    {
+        juce::Rectangle<float> ellipse;
+        juce::ColourGradient gradient;
+    };
+    std::vector<LightLayer> divineLightLayers() const;
 
     juce::ColourGradient washGradient() const;
     juce::ColourGradient flashGradient (float alpha) const;
 
     // Size-dependent caches beside the scaled paintings.
     bool scaledImagesOpaque = false;
-    DistanceField washDistances, flashDistances;
+    DistanceField washDistances;
+    std::vector<juce::uint8> flashIndices; // left halves of rows, like the distances
+    std::vector<juce::EdgeTable> godRayCoverage;
+
+    // While the level moves, only the topmost visible painting changes its
+    // opacity every frame; the ones beneath change theirs in steps of a byte
+    // now and then. Their blend (columns 1 onwards) is kept with the layers
+    // and opacities it was made from, and remade only when those change.
+    std::vector<juce::PixelARGB> lowerPaintings;
+    std::vector<juce::uint64> lowerPaintingsKey, wantedLowerPaintingsKey;
+
+    // Per-frame scratch space, kept to avoid allocating while animating.
+    std::vector<PaintingLayer> visibleLayers;
+    std::vector<juce::PixelARGB> washRow, flashRow;
+    std::vector<int> tableIndexRow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AngelCanvas)
 };

@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "neural/dsp.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -36,30 +37,16 @@ juce::File writeModel (const juce::String& name, const juce::String& content)
 
 juce::AudioBuffer<float> noise (int samples, int seed)
 {
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (2, samples);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, 0.3f * (random.nextFloat() * 2.0f - 1.0f));
-    return buffer;
+    return harness::makeNoise (2, samples, 0.3f, seed);
 }
 
 // Runs the audio through a dry-only processor in host blocks of `hostBlock`.
 juce::AudioBuffer<float> renderDry (LumivelleProcessor& processor, juce::AudioBuffer<float> audio,
                                     int announcedBlock = blockSize, int hostBlock = blockSize)
 {
-    auto* mix = processor.parameters.getParameter ("dry_wet");
-    mix->setValueNotifyingHost (mix->convertTo0to1 (0.0f));
+    harness::setParameter (processor, "dry_wet", 0.0f);
     processor.prepareToPlay (sampleRate, announcedBlock);
-
-    juce::MidiBuffer midi;
-    for (int start = 0; start < audio.getNumSamples(); start += hostBlock)
-    {
-        const auto length = juce::jmin (hostBlock, audio.getNumSamples() - start);
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
-        processor.processBlock (view, midi);
-    }
-    return audio;
+    return harness::renderInBlocks (processor, std::move (audio), hostBlock);
 }
 
 // The model file applied directly to the mono sum, in pieces of `piece`.

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -7,33 +8,16 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 
-void setParameter (LumivelleProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using harness::setParameter;
 
 juce::AudioBuffer<float> noise (int channels, int samples, float gain, int seed)
 {
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, gain * (random.nextFloat() * 2.0f - 1.0f));
-    return buffer;
+    return harness::makeNoise (channels, samples, gain, seed);
 }
 
-// Runs the whole buffer through the processor in host-sized blocks.
 juce::AudioBuffer<float> render (LumivelleProcessor& processor, juce::AudioBuffer<float> audio, int block = blockSize)
 {
-    juce::MidiBuffer midi;
-    for (int start = 0; start < audio.getNumSamples(); start += block)
-    {
-        const auto length = juce::jmin (block, audio.getNumSamples() - start);
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
-        processor.processBlock (view, midi);
-    }
-    return audio;
+    return harness::renderInBlocks (processor, std::move (audio), block);
 }
 
 juce::AudioBuffer<float> renderFresh (juce::AudioBuffer<float> audio, std::initializer_list<std::pair<const char*, float>> settings = {})

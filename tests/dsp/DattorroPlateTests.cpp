@@ -1,8 +1,10 @@
 #include "dsp/DattorroPlate.h"
+#include "dsp/ModulationSine.h"
 #include "tests/dsp/ReferencePlate.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -251,6 +253,7 @@ struct Scenario
     double sampleRate;
     Stereo input;
     std::vector<Change> changes;
+    bool oneChannel = false; // left and right are the same buffer
 };
 
 template <typename Plate>
@@ -278,7 +281,8 @@ Stereo render (const Scenario& scenario)
         }
 
         const int n = std::min (blockPattern[block % std::size (blockPattern)], length - position);
-        plate.process (out.left.data() + position, out.right.data() + position, n);
+        float* right = scenario.oneChannel ? out.left.data() : out.right.data();
+        plate.process (out.left.data() + position, right + position, n);
         position += n;
     }
     return out;
@@ -292,11 +296,16 @@ float peak (const std::vector<float>& v)
     return p;
 }
 
+// The optimised plate works through a block stage by stage in runs, with a
+// sine evaluated in double precision; every operation on a sample is still
+// the one the plain loop does, in the same order, so the renders agree bit
+// for bit, with the reference taking the float nearest to the true sine.
 TEST (DattorroPlate, MatchesPlainReferenceRenders)
 {
     Settings working;
     Settings extreme { 2.0f, 1000.0f, 1.0f, 0.0f, 1.0f, 200.0f, 1.7f };
     Settings small { 0.5f, 0.001f, 0.3f, 0.7f, 0.05f, 3.0f, -0.5f };
+    Settings tiny { 0.01f, 2.0f, 0.0f, 1.0f, 0.9999f, 0.0f, 1.0f }; // every delay near its floor of 1
     Settings longTail = working;
     longTail.decaySeconds = 20.0f;
     longTail.preDelayMs = 37.5f;
@@ -313,27 +322,77 @@ TEST (DattorroPlate, MatchesPlainReferenceRenders)
 
     const Scenario scenarios[] = {
         { "impulse 48k", 48000.0, impulse (48000), { { 0, working } } },
+        { "impulse 8k", 8000.0, impulse (16000), { { 0, working } } },
+        { "impulse 192k", 192000.0, impulse (96000), { { 0, working } } },
         { "noise 48k, decay and colour moving", 48000.0, noise (40000, 0.5f, 1),
           { { 0, working }, { 10000, longTail }, { 10100, working }, { 25000, longTail } } },
         { "loud input 44.1k", 44100.0, loud, { { 0, longTail } } },
         { "extreme 192k", 192000.0, noise (60000, 0.5f, 2), { { 0, extreme } } },
         { "size changes at 8k", 8000.0, burst, { { 0, small }, { 6000, extreme }, { 15000, working } } },
+        { "delays at their floor", 8000.0, noise (5000, 0.5f, 4), { { 0, tiny } } },
         { "re-prepared at a lower rate", 96000.0, noise (30000, 0.5f, 3),
           { { 0, highPreDelay }, { 12000, highPreDelay, 8000.0 } } },
+        { "one channel for both sides", 44100.0, noise (20000, 0.5f, 5), { { 0, longTail } }, true },
     };
 
-    for (const auto& scenario : scenarios)
+    // Both compiled copies of the plate (the AVX2 one only where the
+    // processor has it; elsewhere both passes run the baseline).
+    for (const bool avx2 : { true, false })
     {
-        SCOPED_TRACE (scenario.name);
-        const auto expected = render<ReferencePlate> (scenario);
-        const auto actual = render<DattorroPlate> (scenario);
-        const float tolerance = 1.0e-6f * std::max (1.0f, std::max (peak (expected.left), peak (expected.right)));
+        SCOPED_TRACE (avx2 ? "AVX2 allowed" : "baseline only");
+        DattorroPlate::allowAvx2 (avx2);
 
-        ASSERT_GT (peak (expected.left), 0.0f);
-        for (size_t i = 0; i < expected.left.size(); ++i)
+        for (const auto& scenario : scenarios)
         {
-            ASSERT_NEAR (actual.left[i], expected.left[i], tolerance) << "left " << i;
-            ASSERT_NEAR (actual.right[i], expected.right[i], tolerance) << "right " << i;
+            SCOPED_TRACE (scenario.name);
+            const auto expected = render<ReferencePlate> (scenario);
+            const auto actual = render<DattorroPlate> (scenario);
+
+            ASSERT_GT (peak (expected.left), 0.0f);
+            for (size_t i = 0; i < expected.left.size(); ++i)
+            {
+                ASSERT_EQ (actual.left[i], expected.left[i]) << "left " << i;
+                ASSERT_EQ (actual.right[i], expected.right[i]) << "right " << i;
+            }
+        }
+    }
+    DattorroPlate::allowAvx2 (true);
+}
+
+// The oscillators' sine against the float nearest to the true sine: a sweep
+// through every 4099th float of [0, 2π] (and the float just past it, which
+// the oscillators can reach), and every phase the three oscillators visit in
+// their first minutes at the lowest and highest rates.
+TEST (DattorroPlate, ModulationSineIsTheNearestFloatToTheSine)
+{
+    const auto nearest = [] (float phase) { return (float) std::sin ((double) phase); };
+    const float top = std::nextafter (juce::MathConstants<float>::twoPi, 10.0f);
+
+    std::uint32_t first, last;
+    const float zero = 0.0f;
+    std::memcpy (&first, &zero, sizeof first);
+    std::memcpy (&last, &top, sizeof last);
+    for (std::uint32_t bits = first; bits <= last; bits += 4099)
+    {
+        float phase;
+        std::memcpy (&phase, &bits, sizeof phase);
+        ASSERT_EQ (modulationSine (phase), nearest (phase)) << phase;
+    }
+    ASSERT_EQ (modulationSine (top), nearest (top));
+
+    for (const double rate : { 8000.0, 192000.0 })
+    {
+        const float omega = juce::MathConstants<float>::twoPi / (float) rate;
+        for (const float increment : { 0.1f * omega, 0.073f * omega, 0.137f * omega })
+        {
+            float phase = 0.0f;
+            for (int i = 0; i < (int) rate * 20; ++i)
+            {
+                phase += increment;
+                if (phase > juce::MathConstants<float>::twoPi)
+                    phase -= juce::MathConstants<float>::twoPi;
+                ASSERT_EQ (modulationSine (phase), nearest (phase)) << phase;
+            }
         }
     }
 }

@@ -129,9 +129,9 @@ public:
             if (lfoPhase1 > twoPi) lfoPhase1 -= twoPi;
             if (lfoPhase2 > twoPi) lfoPhase2 -= twoPi;
             if (lfoPhase3 > twoPi) lfoPhase3 -= twoPi;
-            const float m1 = std::sin (lfoPhase1) * excursion;
-            const float m2 = std::sin (lfoPhase2) * excursion;
-            const float m3 = std::sin (lfoPhase3) * excursion;
+            const float m1 = sine (lfoPhase1) * excursion;
+            const float m2 = sine (lfoPhase2) * excursion;
+            const float m3 = sine (lfoPhase3) * excursion;
 
             const float g = decaySmoothed.getNextValue();
             const float d = dampingSmoothed.getNextValue();
@@ -270,6 +270,11 @@ private:
         const double value = (double) size * (sampleRate * referenceLength / 29761.0);
         return std::max (1, (int) std::trunc (value + 0.5));
     }
+
+    // The float nearest to the true sine of the phase: a float sin() may be
+    // a rounding step off, and the modulated delay would then round
+    // differently now and then.
+    static float sine (float phase)     { return (float) std::sin ((double) phase); }
 
     static float plainAllpass (Ring& ring, float k, int delay, float x)
     {

@@ -312,6 +312,33 @@ TEST (AngelCanvas, OnePassFrameMatchesLayerByLayerDrawing)
     }
 }
 
+// While the level moves, frames reuse what they can from the previous ones
+// (the blend of the lower paintings, the rays' coverage); every frame of a
+// sweep up and back down must still match drawing it from scratch.
+TEST (AngelCanvas, MovingFramesMatchLayerByLayerDrawing)
+{
+    std::vector<juce::Image> paintings;
+    for (int i = 0; i < 4; ++i)
+        paintings.push_back (texturedPainting (i, false));
+    AngelCanvas canvas (paintings);
+    canvas.setSize (203, 150);
+    canvas.settled = false;
+
+    std::vector<float> levels;
+    for (int step = 0; step <= 30; ++step)
+        levels.push_back (0.6f + 0.012f * (float) step);
+    for (int step = 30; step >= 0; --step)
+        levels.push_back (0.6f + 0.012f * (float) step + 0.0003f);
+
+    for (auto level : levels)
+    {
+        canvas.currentLevel = level;
+        canvas.glowLevel = 0.5f * canvas.glowLevel + 0.5f * level;
+        canvas.rayPhase += 0.25f;
+        ASSERT_EQ (countDifferingPixels (renderCanvas (canvas), referenceFrame (canvas)), 0) << "level " << level;
+    }
+}
+
 TEST (AngelCanvas, EmbeddedPaintingsArePngsOfTheBackdropSize)
 {
     const AngelCanvas::EncodedImage paintings[] { { BinaryData::angels3_png, BinaryData::angels3_pngSize },

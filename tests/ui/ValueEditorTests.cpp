@@ -29,7 +29,7 @@ struct ValueEditor : testing::Test
     {
         ASSERT_NE (panel.getValueEditor(), nullptr);
         panel.getValueEditor()->keyPressed (juce::KeyPress (keyCode));
-        uitest::deliverPendingMessages();
+        dispatchPendingMessages();
     }
 
     void typeAndReturn (const juce::String& text)

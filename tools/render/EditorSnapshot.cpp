@@ -1,5 +1,7 @@
 #include "EditorSnapshot.h"
 
+#include "ui/SyntheticMouseEvent.h"
+
 #include "ParameterSettings.h"
 #include "PresetChoice.h"
 
@@ -25,22 +27,7 @@ juce::String squashed (const juce::String& name)
 
 juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> centre)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             centre,
-             juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &target,
-             &target,
-             now,
-             centre,
-             now,
-             0,
-             false };
+    return makeSyntheticMouseEvent (target, centre);
 }
 
 juce::MouseEvent mouseOver (juce::Component& target)

@@ -1,0 +1,442 @@
+// Shows the preset bar's drop-down and save dialog on a real X display (a
+// private Xvfb started by tools/check-preset-dialog.sh), checks what they
+// show and do, and leaves PNG snapshots of both in the folder given as the
+// only argument. The unit tests cannot do this: they run without a display.
+
+#include "CheckLog.h"
+#include "MessagePump.h"
+#include "WindowManagerAtoms.h"
+
+#include "core/PluginProcessor.h"
+#include "presets/PresetStore.h"
+#include "ui/Palette.h"
+#include "ui/PluginEditor.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// JUCE resolves the preset folder from HOME, once: point it at a private
+// folder before JUCE starts, so the user's own presets are never touched.
+struct PrivateHome
+{
+    PrivateHome()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumivelle-gui-home-XXXXXX").string();
+        if (mkdtemp (pattern.data()) == nullptr)
+            std::abort();
+        path = pattern;
+        setenv ("HOME", path.c_str(), 1);
+        setenv ("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
+    }
+
+    ~PrivateHome()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (path, ignored);
+    }
+
+    std::filesystem::path path;
+};
+
+// Runs the event loop (X events, timers, posted messages) for a while, as a
+// host's would between user actions.
+void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+}
+
+// Enough entries, and long enough names, that the drop-down has to be wider
+// than the box and taller than the editor.
+juce::StringArray longUserPresetNames()
+{
+    juce::StringArray names;
+    const char* places[] { "Cathedral", "Abandoned Station", "Marble Staircase", "Empty Cistern",
+                           "Observatory Dome", "Night Ferry Deck", "Salt Mine Gallery", "Bell Tower" };
+    const char* moods[] { "Long Winter Tail", "Soft Dark Bloom", "Bright Shimmer Wash" };
+
+    for (const auto* mood : moods)
+        for (const auto* place : places)
+            names.add (juce::String (place) + " With " + mood);
+
+    return names;
+}
+
+void writeUserPresets (LumivelleProcessor& processor, const juce::File& folder, const juce::StringArray& names)
+{
+    const auto xml = processor.parameters.copyState().createXml();
+    folder.createDirectory();
+
+    for (const auto& name : names)
+        xml->writeTo (folder.getChildFile (name + ".xml"));
+}
+
+int countUserPresetFiles (const juce::File& folder)
+{
+    return PresetStore::findUserPresetFiles (folder).size();
+}
+
+//==============================================================================
+// Pixel helpers: snapshots are what the components paint.
+bool isNear (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    area = area.getIntersection (image.getBounds());
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (isNear (image.getPixelAt (x, y), colour, tolerance))
+                ++count;
+    return count;
+}
+
+juce::Colour mostCommonColour (const juce::Image& image)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    auto best = counts.begin();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it->second > best->second)
+            best = it;
+    return juce::Colour (best->first);
+}
+
+juce::String describe (juce::Colour colour)
+{
+    return "0x" + colour.toDisplayString (true);
+}
+
+// What the screen shows: each window painted at its place, back to front.
+juce::Image snapshotWindows (std::initializer_list<juce::Component*> backToFront)
+{
+    juce::Rectangle<int> area;
+    for (auto* window : backToFront)
+        area = area.getUnion (window->getScreenBounds());
+
+    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+
+    for (auto* window : backToFront)
+        g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds()),
+                       window->getScreenX() - area.getX(), window->getScreenY() - area.getY());
+
+    return image;
+}
+
+void savePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+// A desktop's window manager gives a newly mapped window the input focus; a
+// bare Xvfb has none, and JUCE only asks for the focus while the window is
+// not yet mapped. Without focus JUCE treats the process as in the
+// background, closes drop-downs at once and routes no keys.
+void focusLikeAWindowManager (juce::Component& window)
+{
+    runMessageLoop (100);
+    window.getPeer()->grabFocus();
+    runMessageLoop (100);
+}
+
+//==============================================================================
+juce::Component* findDesktopWindowOtherThan (const juce::Component& known)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != &known && window->isShowing())
+            return window;
+    return nullptr;
+}
+
+template <typename ComponentType>
+ComponentType* findChild (juce::Component& parent, std::function<bool (ComponentType&)> matches)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<ComponentType*> (child); typed != nullptr && matches (*typed))
+            return typed;
+    return nullptr;
+}
+
+juce::Button* findButtonNamed (juce::Component& parent, const juce::String& name)
+{
+    return findChild<juce::Button> (parent, [&] (juce::Button& b) { return b.getName() == name; });
+}
+
+juce::TextButton* findDialogButton (juce::AlertWindow& dialog, const juce::String& text)
+{
+    return findChild<juce::TextButton> (dialog, [&] (juce::TextButton& b) { return b.getButtonText() == text; });
+}
+
+// Keys go to the window's peer, which hands them to whatever has the focus,
+// as typing on the keyboard does.
+void typeText (juce::Component& window, const juce::String& text)
+{
+    for (auto character : text)
+        window.getPeer()->handleKeyPress (juce::KeyPress (static_cast<int> (character), {}, character));
+}
+
+void pressKey (juce::Component& window, int keyCode)
+{
+    window.getPeer()->handleKeyPress (juce::KeyPress (keyCode));
+}
+
+//==============================================================================
+struct Session
+{
+    LumivelleEditor& editor;
+    PresetBar& bar;
+    juce::File presetFolder;
+    juce::File snapshotFolder;
+    CheckLog& log;
+};
+
+void checkDropDown (Session& s, int numUserPresets)
+{
+    s.log.setContext ("drop-down");
+    auto& box = s.bar.getPresetBox();
+
+    // A user preset selected (nothing loaded) scrolls the list to where the
+    // factory entries end and the long user names begin.
+    const auto firstUserId = PresetStore::numBuiltInEntries + 1;
+    box.setSelectedId (firstUserId + 2, juce::dontSendNotification);
+    box.showPopup();
+    runMessageLoop (300);
+
+    auto* popup = findDesktopWindowOtherThan (s.editor);
+    if (! s.log.expect (popup != nullptr, "no drop-down window after showPopup"))
+        return;
+
+    // One child per entry, the separator included.
+    const auto expectedRows = PresetStore::numBuiltInEntries + 1 + numUserPresets;
+    s.log.expect (popup->getNumChildComponents() >= expectedRows,
+                  "drop-down has " + juce::String (popup->getNumChildComponents()) + " children, expected at least "
+                      + juce::String (expectedRows));
+
+    const auto plain = popup->createComponentSnapshot (popup->getLocalBounds());
+    s.log.expect (mostCommonColour (plain) == Palette::menuBackground,
+                  "drop-down background is " + describe (mostCommonColour (plain)));
+    s.log.expect (countPixelsNear (plain, plain.getBounds(), Palette::menuText, 6) > 50,
+                  "no entry text in the menu text colour");
+    s.log.expect (popup->getWidth() > box.getScreenBounds().getWidth(),
+                  "drop-down (" + juce::String (popup->getWidth()) + " px) does not widen for long names");
+
+    // Hover the entry in the middle: the pointer moves over it as the user's would.
+    if (auto* row = popup->getComponentAt (popup->getLocalBounds().getCentre()); row != nullptr && row != popup)
+    {
+        juce::Desktop::setMousePosition (row->getScreenBounds().getCentre());
+        runMessageLoop (300);
+        const auto hovered = popup->createComponentSnapshot (popup->getLocalBounds());
+        const auto rowArea = row->getBounds();
+        s.log.expect (countPixelsNear (hovered, rowArea, Palette::menuHighlight, 2) > rowArea.getWidth(),
+                      "hovered entry is not filled with the highlight colour");
+        s.log.expect (countPixelsNear (hovered, rowArea, Palette::menuHighlightText, 6) > 10,
+                      "hovered entry's text is not in the highlighted text colour");
+        savePng (snapshotWindows ({ &s.editor, popup }), s.snapshotFolder.getChildFile ("preset-menu.png"));
+    }
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoop (200);
+    s.log.expect (findDesktopWindowOtherThan (s.editor) == nullptr, "drop-down still open after dismissing it");
+    box.setSelectedId (PresetStore::defaultItemId, juce::dontSendNotification);
+}
+
+juce::AlertWindow* openSaveDialog (Session& s)
+{
+    auto* saveButton = findButtonNamed (s.bar, "Save");
+    if (! s.log.expect (saveButton != nullptr, "preset bar has no button named Save"))
+        return nullptr;
+
+    saveButton->triggerClick();
+    runMessageLoop (300);
+
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    if (! s.log.expect (dialog != nullptr && dialog->isShowing(), "save button opened no modal dialog on screen"))
+        return nullptr;
+
+    focusLikeAWindowManager (*dialog);
+    return dialog;
+}
+
+void checkDialogLooks (Session& s, juce::AlertWindow& dialog)
+{
+    s.log.setContext ("save dialog");
+    s.log.expect (dialog.getName() == "Save Preset", "title is \"" + dialog.getName() + "\"");
+    s.log.expect (dialog.getDescription() == "Save Preset. Enter a name for this preset:",
+                  "title and message read \"" + dialog.getDescription() + "\"");
+    s.log.expect (dialog.getNumButtons() == 2, juce::String (dialog.getNumButtons()) + " buttons");
+    s.log.expect (findDialogButton (dialog, "Save") != nullptr && findDialogButton (dialog, "Cancel") != nullptr,
+                  "no Save and Cancel buttons");
+
+    auto* nameField = dialog.getTextEditor ("name");
+    if (! s.log.expect (nameField != nullptr, "no text editor named name"))
+        return;
+    s.log.expect (nameField->getText().isEmpty(), "name field starts with \"" + nameField->getText() + "\"");
+    s.log.expect (juce::Component::getCurrentlyFocusedComponent() == nameField,
+                  "the name field does not have the keyboard focus");
+
+    const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds());
+    const auto middle = image.getHeight() / 2;
+    s.log.expect (image.getPixelAt (0, middle) == juce::Colour (0xFF8C6C28u),
+                  "outline is " + describe (image.getPixelAt (0, middle)));
+    s.log.expect (image.getPixelAt (4, middle) == juce::Colour (0xFF16111Eu),
+                  "background is " + describe (image.getPixelAt (4, middle)));
+
+    // Title, message and the field's label sit above the field: all of it in
+    // the dialog's gold text colour, none in the default white.
+    const juce::Rectangle<int> textArea (0, 0, image.getWidth(), nameField->getY());
+    s.log.expect (countPixelsNear (image, textArea, juce::Colour (0xFFB99641u), 6) > 100,
+                  "title and message are not drawn in the text colour");
+    s.log.expect (countPixelsNear (image, textArea, juce::Colours::white, 40) == 0,
+                  juce::String (countPixelsNear (image, textArea, juce::Colours::white, 40))
+                      + " near-white pixels in the title and message");
+}
+
+void checkSaving (Session& s)
+{
+    auto* dialog = openSaveDialog (s);
+    if (dialog == nullptr)
+        return;
+
+    checkDialogLooks (s, *dialog);
+
+    s.log.setContext ("saving");
+    const juce::String name ("Cathedral Night");
+    typeText (*dialog, name);
+    runMessageLoop (100);
+    s.log.expect (dialog->getTextEditorContents ("name") == name,
+                  "typed \"" + name + "\", the field holds \"" + dialog->getTextEditorContents ("name") + "\"");
+
+    savePng (snapshotWindows ({ &s.editor, dialog }), s.snapshotFolder.getChildFile ("save-dialog.png"));
+
+    if (auto* save = findDialogButton (*dialog, "Save"))
+        save->triggerClick();
+    runMessageLoop (300);
+
+    const auto file = s.presetFolder.getChildFile (name + ".xml");
+    s.log.expect (file.existsAsFile(), "no file " + file.getFullPathName());
+    if (const auto xml = juce::XmlDocument::parse (file))
+        s.log.expect (xml->hasTagName ("LUMIVELLE_STATE"), "saved file's root is " + xml->getTagName());
+    s.log.expect (s.bar.getPresetBox().getText() == name.toUpperCase(),
+                  "box shows \"" + s.bar.getPresetBox().getText() + "\" after saving");
+    s.log.expect (juce::Component::getCurrentlyModalComponent() == nullptr, "dialog still modal after Save");
+}
+
+// Leaving the dialog without saving writes nothing and keeps the selection.
+void checkLeavingWithoutSaving (Session& s)
+{
+    struct Way
+    {
+        const char* what;
+        std::function<void (juce::AlertWindow&)> leave;
+    };
+    const Way ways[] {
+        { "Cancel button", [] (juce::AlertWindow& d)
+          {
+              if (auto* cancel = findDialogButton (d, "Cancel"))
+                  cancel->triggerClick();
+          } },
+        { "Escape key", [] (juce::AlertWindow& d) { pressKey (d, juce::KeyPress::escapeKey); } },
+    };
+
+    for (const auto& way : ways)
+    {
+        auto* dialog = openSaveDialog (s);
+        if (dialog == nullptr)
+            return;
+
+        s.log.setContext (way.what);
+        const auto filesBefore = countUserPresetFiles (s.presetFolder);
+        const auto selectedBefore = s.bar.getPresetBox().getSelectedId();
+
+        typeText (*dialog, "Never Saved");
+        way.leave (*dialog);
+        runMessageLoop (300);
+
+        s.log.expect (juce::Component::getCurrentlyModalComponent() == nullptr, "dialog still open");
+        s.log.expect (! s.presetFolder.getChildFile ("Never Saved.xml").exists(), "a file was written");
+        s.log.expect (countUserPresetFiles (s.presetFolder) == filesBefore, "the preset folder changed");
+        s.log.expect (s.bar.getPresetBox().getSelectedId() == selectedBefore, "the selection changed");
+    }
+}
+
+int runChecks (const juce::File& snapshotFolder)
+{
+    CheckLog log;
+    LumivelleProcessor processor;
+
+    const auto presetFolder = PresetStore::getDefaultPresetFolder();
+    const auto names = longUserPresetNames();
+    writeUserPresets (processor, presetFolder, names);
+
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
+    auto* editor = dynamic_cast<LumivelleEditor*> (created.get());
+    if (! log.expect (editor != nullptr, "the processor made no LumivelleEditor"))
+        return 1;
+
+    // Centred, as the save dialog is, so its snapshot shows it over the editor.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    editor->setCentrePosition (screen.getCentre());
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible (true);
+    focusLikeAWindowManager (*editor);
+
+    Session session { *editor, editor->getMainPanel().getPresetBar(), presetFolder, snapshotFolder, log };
+    log.expect (session.bar.getPresetBox().getNumItems() == PresetStore::numBuiltInEntries + names.size(),
+                "the box lists " + juce::String (session.bar.getPresetBox().getNumItems()) + " entries");
+
+    checkDropDown (session, names.size());
+    checkSaving (session);
+    checkLeavingWithoutSaving (session);
+
+    created.reset();
+    runMessageLoop (50);
+
+    std::cout << "preset-dialog-check: " << log.checks() << " checks, " << log.failures() << " failed" << std::endl;
+    return log.failures() == 0 ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: lumivelle-preset-dialog-check <folder for the PNG snapshots>" << std::endl;
+        return 2;
+    }
+
+    const PrivateHome home;
+    const WindowManagerAtoms atoms;
+
+    if (! atoms.hasDisplay())
+    {
+        std::cerr << "lumivelle-preset-dialog-check: no X display (run it through tools/check-preset-dialog.sh)"
+                  << std::endl;
+        return 2;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File snapshotFolder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    snapshotFolder.createDirectory();
+    return runChecks (snapshotFolder);
+}

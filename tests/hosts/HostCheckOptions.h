@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct HostCheckOptions
+{
+    std::string bundle;          // the built .vst3 bundle
+    std::string modelFile;       // installed as the plug-in's tone model, if given
+    int loads = 50;
+    double seconds = 0.75;       // audio per processing round
+    bool editor = true;
+
+    static std::optional<HostCheckOptions> parse (int argc, char** argv);
+    static const char* usage();
+};

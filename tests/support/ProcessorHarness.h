@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/PluginProcessor.h"
+
+// Small helpers for driving the processor the way a host does.
+namespace harness
+{
+// Uniform noise in [-gain, gain], reproducible from its seed.
+inline juce::AudioBuffer<float> makeNoise (int channels, int samples, float gain, int seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, gain * (random.nextFloat() * 2.0f - 1.0f));
+    return buffer;
+}
+
+// Sets a parameter in its own units, as host automation would.
+inline void setParameter (LumivelleProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+// Runs the whole buffer through a prepared processor in blocks of hostBlock.
+inline juce::AudioBuffer<float> renderInBlocks (LumivelleProcessor& processor, juce::AudioBuffer<float> audio, int hostBlock)
+{
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += hostBlock)
+    {
+        const auto length = juce::jmin (hostBlock, audio.getNumSamples() - start);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
+        processor.processBlock (view, midi);
+    }
+    return audio;
+}
+} // namespace harness
