@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 
+#include "core/FiniteInput.h"
 #include "core/Parameters.h"
 #include "core/StateRestore.h"
 #include "neural/dsp.h"
@@ -148,6 +149,7 @@ void LumivelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
 
+    FiniteInput::zeroNonFiniteSamples (buffer);
     fillEmptySecondChannel (buffer);
     runToneModel (buffer, numChannels, numSamples);
     takeDryCopy (buffer, numChannels, numSamples);
@@ -302,7 +304,7 @@ void LumivelleProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void LumivelleProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseSavedState (data, sizeInBytes);
 
     if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateType))
         replaceParameterState (parameters, juce::ValueTree::fromXml (*xml));

@@ -1,8 +1,26 @@
 #include "core/StateRestore.h"
 
+#include "core/Utf8Validation.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace
+{
+const juce::Identifier idProperty ("id"), valueProperty ("value"), childType ("PARAM");
+} // namespace
+
+void dropValuesThatAreNotNumbers (juce::ValueTree& restored)
+{
+    for (auto child : restored)
+        if (child.hasProperty (valueProperty) && std::isnan (static_cast<double> (child.getProperty (valueProperty))))
+            child.removeProperty (valueProperty, nullptr);
+}
+
 void replaceParameterState (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree restored)
 {
-    static const juce::Identifier idProperty ("id"), valueProperty ("value"), childType ("PARAM");
+    dropValuesThatAreNotNumbers (restored);
 
     for (auto* parameter : parameters.processor.getParameters())
     {
@@ -17,4 +35,53 @@ void replaceParameterState (juce::AudioProcessorValueTreeState& parameters, juce
     }
 
     parameters.replaceState (restored);
+}
+
+namespace
+{
+// JUCE's XML reader loops for ever on a processing instruction followed by
+// text inside an element ("<A><?x?>B"): it skips the instruction as white
+// space, finds text, rolls back to read the text and stops at the '<' again.
+// States and presets hold no instruction but the leading declaration, so
+// text with any other one is refused.
+bool hasInstructionAfterDeclaration (std::string_view text)
+{
+    auto start = text.find_first_not_of (" \t\r\n");
+    if (start == std::string_view::npos)
+        return false;
+
+    if (text.substr (start, 2) == "<?")
+    {
+        const auto end = text.find ("?>", start + 2);
+        if (end == std::string_view::npos)
+            return true;
+        start = end + 2;
+    }
+    return text.find ("<?", start) != std::string_view::npos;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseStateText (const char* text, std::size_t length)
+{
+    if (! isValidUtf8 (text, length) || hasInstructionAfterDeclaration ({ text, length }))
+        return {};
+    return juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (length)));
+}
+
+std::unique_ptr<juce::XmlElement> parseSavedState (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+    constexpr int headerSize = 8;
+
+    if (data == nullptr || sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto declaredLength = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (declaredLength <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + headerSize;
+    const auto available = static_cast<std::size_t> (juce::jmin (declaredLength, sizeInBytes - headerSize));
+    const auto* terminator = static_cast<const char*> (std::memchr (text, 0, available));
+    return parseStateText (text, terminator != nullptr ? static_cast<std::size_t> (terminator - text) : available);
 }

@@ -1,6 +1,8 @@
 #include "neural/dsp.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -112,7 +114,14 @@ std::vector<float> GetWeights (const nlohmann::json& document)
 {
     if (! document.contains ("weights"))
         throw std::runtime_error ("Corrupted model file is missing weights.");
-    return document.at ("weights").get<std::vector<float>>();
+
+    auto weights = document.at ("weights").get<std::vector<float>>();
+    // A number beyond float range would become an infinity, and the model's
+    // output would poison every later stage: the file is corrupt.
+    for (const auto& weight : document.at ("weights"))
+        if (weight.is_number_float() && ! (std::abs (weight.get<double>()) <= double (std::numeric_limits<float>::max())))
+            throw std::out_of_range ("Corrupted model file has a weight outside the float range.");
+    return weights;
 }
 
 double get_sample_rate_from_model_file (const nlohmann::json& document)

@@ -1,0 +1,136 @@
+#include "core/Parameters.h"
+#include "core/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+juce::MemoryBlock frame (const juce::String& xmlText)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt (static_cast<int> (xmlText.getNumBytesAsUTF8()));
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+float valueOf (LumivelleProcessor& processor, const char* id)
+{
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+
+void setParameter (LumivelleProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+} // namespace
+
+// Numbers the text reader accepts but no parameter can hold. Infinities are
+// clamped like any out-of-range value; a value that is not a number counts
+// as absent, so the parameter goes to its default as a missing value does.
+TEST (CorruptState, NonNumericValuesNeverReachTheAudio)
+{
+    struct Case
+    {
+        const char* text;
+        float expectedFly;
+    };
+    const Case cases[] = { { "nan", 3.0f }, { "NaN", 3.0f }, { "-nan", 3.0f }, { "inf", 12.0f }, { "-inf", 0.3f } };
+
+    for (const auto& c : cases)
+    {
+        LumivelleProcessor processor (juce::File {});
+        setParameter (processor, "fly", 7.0f);
+        processor.prepareToPlay (48000.0, 64);
+
+        const auto state = frame (juce::String (R"(<LUMIVELLE_STATE><PARAM id="fly" value=")") + c.text
+                                  + R"("/><PARAM id="eq_lm_gain" value=")" + c.text + R"("/></LUMIVELLE_STATE>)");
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        EXPECT_EQ (valueOf (processor, "fly"), c.expectedFly) << c.text;
+        EXPECT_TRUE (std::isfinite (valueOf (processor, "eq_lm_gain"))) << c.text;
+
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 4; ++block)
+        {
+            for (int i = 0; i < 64; ++i)
+            {
+                buffer.setSample (0, i, 0.5f);
+                buffer.setSample (1, i, 0.5f);
+            }
+            processor.processBlock (buffer, midi);
+        }
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i))) << c.text;
+    }
+}
+
+namespace
+{
+juce::MemoryBlock frameBytes (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt (static_cast<int> (text.size()));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// Found by fuzzing the saved state: JUCE's UTF-8 pointer trusts a lead byte,
+// so the XML reader, given "<A>" and a truncated two-byte sequence, read past
+// the end of the text (a heap overflow under the address checker). Text that
+// is not valid UTF-8 is now refused before any parsing, like unparsable XML.
+TEST (CorruptState, TextThatIsNotUtf8IsIgnored)
+{
+    const std::string fly = R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/>)";
+    const std::string cases[] = {
+        "<A>\xce",                         // the smallest input found
+        fly + "\xf4</LUMIVELLE_STATE>",     // truncated four-byte sequence
+        fly + "\x80</LUMIVELLE_STATE>",     // stray continuation byte
+        fly + "\xc0\xaf</LUMIVELLE_STATE>", // overlong form of '/'
+        fly + "\xed\xa0\x80</LUMIVELLE_STATE>", // UTF-16 surrogate
+    };
+
+    for (const auto& text : cases)
+    {
+        LumivelleProcessor processor (juce::File {});
+        const auto state = frameBytes (text);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (valueOf (processor, "fly"), 3.0f) << "case of " << text.size() << " bytes";
+    }
+
+    LumivelleProcessor processor (juce::File {});
+    const auto accented = frameBytes (fly + "<PARAM id=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\" value=\"1\"/></LUMIVELLE_STATE>");
+    processor.setStateInformation (accented.getData(), (int) accented.getSize());
+    EXPECT_NEAR (valueOf (processor, "fly"), 5.0f, 1.0e-5f) << "valid multi-byte text is still read";
+}
+
+// Found by fuzzing: a processing instruction followed by text inside an
+// element made JUCE's XML reader loop for ever (the host's message thread
+// would hang on session load). Such text is refused; the leading declaration
+// and instructions-free text still load.
+TEST (CorruptState, InstructionInsideTheStateIsRefusedNotHung)
+{
+    const std::string fly = R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/>)";
+    const std::pair<std::string, float> cases[] = {
+        { "<A><?x?>B", 3.0f }, // the smallest input found
+        { fly + "<?x?>B</LUMIVELLE_STATE>", 3.0f },
+        { fly + "<?x?></LUMIVELLE_STATE>", 3.0f },
+        { R"(<?xml version="1.0" encoding="UTF-8"?> )" + fly + "</LUMIVELLE_STATE>", 5.0f },
+    };
+
+    for (const auto& [text, expectedFly] : cases)
+    {
+        LumivelleProcessor processor (juce::File {});
+        const auto state = frameBytes (text);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_NEAR (valueOf (processor, "fly"), expectedFly, 1.0e-5f) << "case of " << text.size() << " bytes";
+    }
+}

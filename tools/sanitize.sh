@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Instrumented runs, each in its own build directory next to ./build:
+#
+#   asan  build-asan  the test suite under AddressSanitizer + UBSan (gcc), all
+#                     but the external host and GUI checks
+#   tsan  build-tsan  the concurrency test under ThreadSanitizer (gcc)
+#   fuzz  build-fuzz  the libFuzzer targets (clang-14, ASan + UBSan): a smoke
+#                     run of each over its corpus, or long runs with --fuzz-runs
+#
+# usage: tools/sanitize.sh [--quick] [--stress-seconds S] [--fuzz-runs N] [asan] [tsan] [fuzz]
+#   no stage named: all three.
+#   --quick           the CI variant: 2 s of concurrency, fuzz smoke runs only
+#   --stress-seconds  seconds of concurrent restore/automation (default 20, quick 2)
+#   --fuzz-runs N     additionally run every fuzz target for N executions
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${LUMIVELLE_JOBS:-2}
+
+stress_seconds=20
+fuzz_runs=0
+stages=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) stress_seconds=2 ;;
+    --stress-seconds) stress_seconds=$2; shift ;;
+    --fuzz-runs) fuzz_runs=$2; shift ;;
+    asan|tsan|fuzz) stages+=("$1") ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    *) echo "sanitize.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+[ ${#stages[@]} -eq 0 ] && stages=(asan tsan fuzz)
+
+# Sanitizer reports end the run with a failure instead of scrolling by.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:halt_on_error=1:detect_leaks=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/sanitizer/lsan.supp}
+
+configure() { # dir, extra cmake arguments...
+  local dir=$1; shift
+  cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+run_asan() {
+  echo "== asan: whole test suite under AddressSanitizer + UBSan"
+  configure build-asan "-DLUMIVELLE_SANITIZE=address;undefined"
+  ninja -C "$root/build-asan" -j "$jobs" lumivelle_tests lumivelle_neural_tests lv2host lumivelle-render lumivelle-soak Lumivelle_LV2
+  # The external host and GUI checks build their own hosts and plug-in
+  # bundles: they stay with the plain build, where they run anyway.
+  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -E '^(Hosts|GUI)\.'
+}
+
+run_tsan() {
+  echo "== tsan: processing while state is restored and parameters move (${stress_seconds} s)"
+  configure build-tsan -DLUMIVELLE_SANITIZE=thread
+  ninja -C "$root/build-tsan" -j "$jobs" lumivelle_tests
+  LUMIVELLE_STRESS_SECONDS=$stress_seconds "$root/build-tsan/tests/lumivelle_tests" --gtest_filter='ConcurrentState.*'
+}
+
+run_fuzz() {
+  echo "== fuzz: libFuzzer targets, smoke runs over the corpora"
+  CC=clang-14 CXX=clang++-14 configure build-fuzz -DLUMIVELLE_FUZZ=ON -DLUMIVELLE_TESTS=OFF
+  ninja -C "$root/build-fuzz" -j "$jobs" lumivelle_fuzzers
+  ctest --test-dir "$root/build-fuzz" --output-on-failure -R '^Fuzz\.'
+  if [ "$fuzz_runs" -gt 0 ]; then
+    for target in "$root"/build-fuzz/tests/fuzz/fuzz_*; do
+      [ -x "$target" ] || continue
+      name=${target##*/fuzz_}
+      echo "== fuzz: $name for $fuzz_runs executions"
+      # New inputs collect in a scratch folder; the committed corpus is only read.
+      scratch="$root/build-fuzz/tests/fuzz/long-$name"
+      mkdir -p "$scratch"
+      dictionary=()
+      [ -f "$root/tests/fuzz/$name.dict" ] && dictionary=(-dict="$root/tests/fuzz/$name.dict")
+      (cd "$scratch" && "$target" -runs="$fuzz_runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+          "${dictionary[@]}" "$scratch" "$root/tests/fuzz/corpus/$name")
+    done
+  fi
+}
+
+for stage in "${stages[@]}"; do "run_$stage"; done
+echo "sanitize.sh: ${stages[*]}: no findings"
