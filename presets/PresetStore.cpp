@@ -1,5 +1,7 @@
 #include "presets/PresetStore.h"
 
+#include "core/StateRestore.h"
+
 #include <BinaryData.h>
 
 #include <algorithm>
@@ -109,10 +111,20 @@ bool PresetStore::load (int itemId)
 
     // A user entry never falls back to anything else, even when its file is gone.
     if (juce::isPositiveAndBelow (index, presetFiles.size()) && presetFiles[index].existsAsFile())
-        return applyStateXml (parameters, juce::XmlDocument::parse (presetFiles[index]).get());
+    {
+        // A user file comes from outside: it goes through the same guarded
+        // parser as host state, never straight into JUCE's XML reader.
+        juce::MemoryBlock bytes;
+        if (! presetFiles[index].loadFileAsData (bytes))
+            return false;
+        return applyStateXml (parameters, parseStateText (static_cast<const char*> (bytes.getData()), bytes.getSize()).get());
+    }
 
     if (juce::isPositiveAndBelow (index, factoryPresetXml.size()) && factoryPresetXml[index].isNotEmpty())
-        return applyStateXml (parameters, juce::XmlDocument::parse (factoryPresetXml[index]).get());
+    {
+        const auto& text = factoryPresetXml[index];
+        return applyStateXml (parameters, parseStateText (text.toRawUTF8(), text.getNumBytesAsUTF8()).get());
+    }
 
     return false;
 }
@@ -127,7 +139,7 @@ bool PresetStore::applyStateXml (juce::AudioProcessorValueTreeState& tree, const
     if (! state.isValid() || state.getType() != tree.state.getType())
         return false;
 
-    tree.replaceState (state);
+    replaceParameterState (tree, state);
     return true;
 }
 

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a preset: once as a user preset file in the preset
 // folder, loaded through the store's list entry, and once as the XML text of
-// a factory preset (compiled in, so valid UTF-8 only). One processor and one store serve every run; each run
+// a factory preset. One processor and one store serve every run; each run
 // starts from the defaults and a freshly prepared chain.
 
 #include "core/Parameters.h"
@@ -46,22 +46,8 @@ void startFromDefaults (Fixture& f)
     f.processor.prepareToPlay (48000.0, block);
 }
 
-// Known finding, waiting on the store: a value reading "nan" reaches the
-// parameter (tests/presets/CorruptPresetTest.cpp). Until the store drops such
-// values, these inputs stop here so the fuzzer can look past them.
-bool knownNotANumberFinding (Fixture& f)
-{
-    for (const auto& spec : parameterSpecs)
-        if (std::isnan (f.processor.parameters.getRawParameterValue (spec.id)->load()))
-            return true;
-    return false;
-}
-
 void checkSound (Fixture& f)
 {
-    if (knownNotANumberFinding (f))
-        return;
-
     for (const auto& spec : parameterSpecs)
     {
         const auto value = f.processor.parameters.getRawParameterValue (spec.id)->load();
@@ -89,13 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto& f = fixture();
 
-    // Known findings, waiting on the store (tests/presets/CorruptPresetTest.cpp):
-    // text that is not UTF-8 makes JUCE's XML reader read past its end, and a
-    // processing instruction before text makes it loop for ever. Until the
-    // store parses with parseStateText, only text that it accepts goes on.
-    if (parseStateText (reinterpret_cast<const char*> (data), size) == nullptr)
-        return 0;
-
     startFromDefaults (f);
     f.presetFile.replaceWithData (data, size);
     const auto userItemId = f.store.findItemIdForName ("FUZZED");
@@ -104,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     checkSound (f);
 
     startFromDefaults (f);
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
-    PresetStore::applyStateXml (f.processor.parameters, juce::XmlDocument::parse (text).get());
+    // The factory path parses its compiled-in text the way the store does.
+    PresetStore::applyStateXml (f.processor.parameters, parseStateText (reinterpret_cast<const char*> (data), size).get());
     checkSound (f);
     return 0;
 }

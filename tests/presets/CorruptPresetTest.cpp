@@ -7,12 +7,9 @@
 #include <string>
 
 // The fault CorruptState covers for host state, on the preset path: a preset
-// whose value reads "nan" sets the parameter to NaN, which no range clamps, and from the next block
-// on the reverb's feedback holds NaN for good. The store passes the parsed
-// tree to replaceState directly; calling dropValuesThatAreNotNumbers
-// (core/StateRestore.h) on it first, as the host-state path does, fixes it.
-// Disabled until the store does that: enable it with the fix.
-TEST (CorruptPreset, DISABLED_ValueThatIsNotANumberNeverReachesTheAudio)
+// whose value reads "nan" would set the parameter to NaN, which no range
+// clamps, and the reverb's feedback would hold NaN for good.
+TEST (CorruptPreset, ValueThatIsNotANumberNeverReachesTheAudio)
 {
     LumivelleProcessor processor (juce::File {});
     processor.prepareToPlay (48000.0, 64);
@@ -36,14 +33,10 @@ TEST (CorruptPreset, DISABLED_ValueThatIsNotANumberNeverReachesTheAudio)
 }
 
 // Found by the preset fuzz target: a user preset file holding "<A>" and the
-// byte 0xff (not UTF-8) makes JUCE's XML reader, which trusts the lead byte,
-// read past the end of the file's text (a heap overflow under the address
-// checker; silently reading stray memory otherwise), and one holding
-// "<A><?x?>B" makes it loop for ever. Reading the file's bytes and parsing
-// them with parseStateText (core/StateRestore.h) fixes both. Today this test
-// hangs, and crashes in the address-checked build (tools/sanitize.sh asan).
-// Disabled until the store reads its files that way.
-TEST (CorruptPreset, DISABLED_CorruptFilesAreIgnored)
+// byte 0xff (not UTF-8) made JUCE's XML reader, which trusts the lead byte,
+// read past the end of the file's text, and one holding "<A><?x?>B" made it
+// loop for ever. The store now parses files through the guarded parser.
+TEST (CorruptPreset, CorruptFilesAreIgnored)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("corrupt-presets");
     folder.createDirectory();
