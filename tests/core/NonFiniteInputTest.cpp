@@ -1,5 +1,6 @@
 #include "core/FiniteInput.h"
 #include "core/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,7 @@ juce::AudioBuffer<float> render (juce::AudioBuffer<float> audio)
 {
     LumivelleProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-    {
-        const auto length = juce::jmin (blockSize, audio.getNumSamples() - start);
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
-        processor.processBlock (view, midi);
-    }
-    return audio;
+    return harness::renderInBlocks (processor, std::move (audio), blockSize);
 }
 
 bool allFinite (const juce::AudioBuffer<float>& buffer)

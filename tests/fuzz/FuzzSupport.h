@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/ScopedTemporaryHome.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,25 +23,8 @@ inline void fuzzCheck (bool condition, const char* what)
     }
 }
 
-// Fuzz runs never touch the real user's folders: HOME points at a private
-// temporary folder for the life of the process.
-struct FuzzHome
+// Fuzz runs never touch the real user's folders.
+struct FuzzHome : ScopedTemporaryHome
 {
-    FuzzHome()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumivelle-fuzz-home-XXXXXX").string();
-        if (mkdtemp (pattern.data()) == nullptr)
-            std::abort();
-        path = pattern;
-        setenv ("HOME", path.c_str(), 1);
-        setenv ("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
-    }
-
-    ~FuzzHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (path, ignored);
-    }
-
-    std::filesystem::path path;
+    FuzzHome() : ScopedTemporaryHome ("lumivelle-fuzz-home") {}
 };

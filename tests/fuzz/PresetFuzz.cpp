@@ -20,7 +20,7 @@ struct Fixture
     FuzzHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     LumivelleProcessor processor { juce::File() }; // no tone model
-    juce::File folder { juce::File (home.path.string()).getChildFile ("presets") };
+    juce::File folder { juce::File (home.path().string()).getChildFile ("presets") };
     juce::File presetFile { folder.getChildFile ("fuzzed.xml") };
     PresetStore store { processor.parameters, folder };
     juce::AudioBuffer<float> buffer { 2, block };

@@ -5,6 +5,7 @@
 
 #include "CheckLog.h"
 #include "MessagePump.h"
+#include "ScopedTemporaryHome.h"
 #include "WindowManagerAtoms.h"
 
 #include "core/PluginProcessor.h"
@@ -22,27 +23,11 @@
 
 namespace
 {
-// JUCE resolves the preset folder from HOME, once: point it at a private
-// folder before JUCE starts, so the user's own presets are never touched.
-struct PrivateHome
+// JUCE resolves the preset folder from HOME, once: a private folder before
+// JUCE starts keeps the user's own presets untouched.
+struct PrivateHome : ScopedTemporaryHome
 {
-    PrivateHome()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumivelle-gui-home-XXXXXX").string();
-        if (mkdtemp (pattern.data()) == nullptr)
-            std::abort();
-        path = pattern;
-        setenv ("HOME", path.c_str(), 1);
-        setenv ("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
-    }
-
-    ~PrivateHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (path, ignored);
-    }
-
-    std::filesystem::path path;
+    PrivateHome() : ScopedTemporaryHome ("lumivelle-gui-home") {}
 };
 
 // Runs the event loop (X events, timers, posted messages) for a while, as a
