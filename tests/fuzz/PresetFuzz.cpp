@@ -8,6 +8,7 @@
 #include "core/StateRestore.h"
 #include "presets/PresetStore.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/ProcessorChecks.h"
 
 #include <cmath>
 
@@ -48,23 +49,8 @@ void startFromDefaults (Fixture& f)
 
 void checkSound (Fixture& f)
 {
-    for (const auto& spec : parameterSpecs)
-    {
-        const auto value = f.processor.parameters.getRawParameterValue (spec.id)->load();
-        fuzzCheck (std::isfinite (value) && value >= spec.start && value <= spec.end, "parameter outside its range");
-    }
-
-    juce::Random random (1);
-    for (int run = 0; run < 8; ++run)
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < block; ++i)
-                f.buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-        f.processor.processBlock (f.buffer, f.midi);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < block; ++i)
-                fuzzCheck (std::abs (f.buffer.getSample (c, i)) < 1000.0f, "output not finite or far out of bounds");
-    }
+    fuzzchecks::checkParametersInRange (f.processor);
+    fuzzchecks::checkOutputSound (f.processor, f.buffer, f.midi);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/ProcessorChecks.h"
 
 #include <cmath>
 
@@ -34,29 +35,6 @@ void resetToDefaults (LumivelleProcessor& processor)
             ranged->setValueNotifyingHost (ranged->getDefaultValue());
 }
 
-void checkParametersInRange (LumivelleProcessor& processor)
-{
-    for (const auto& spec : parameterSpecs)
-    {
-        const auto value = processor.parameters.getRawParameterValue (spec.id)->load();
-        fuzzCheck (std::isfinite (value) && value >= spec.start && value <= spec.end, "parameter outside its range");
-    }
-}
-
-void checkOutputSound (Fixture& f)
-{
-    juce::Random random (1);
-    for (int run = 0; run < 8; ++run)
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < block; ++i)
-                f.buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-        f.processor.processBlock (f.buffer, f.midi);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < block; ++i)
-                fuzzCheck (std::abs (f.buffer.getSample (c, i)) < 1000.0f, "output not finite or far out of bounds");
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -69,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     f.processor.prepareToPlay (48000.0, block);
 
     f.processor.setStateInformation (data, static_cast<int> (size));
-    checkParametersInRange (f.processor);
-    checkOutputSound (f);
+    fuzzchecks::checkParametersInRange (f.processor);
+    fuzzchecks::checkOutputSound (f.processor, f.buffer, f.midi);
 
     // Whatever was accepted must survive its own save and restore.
     juce::MemoryBlock saved;
     f.processor.getStateInformation (saved);
     f.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    checkParametersInRange (f.processor);
+    fuzzchecks::checkParametersInRange (f.processor);
     return 0;
 }
