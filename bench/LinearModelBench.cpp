@@ -2,6 +2,7 @@
 // product of length R per output sample, blocks of 256 samples.
 
 #include "neural/dsp.h"
+#include "tests/support/RandomSignal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,15 +13,6 @@ namespace
 {
 constexpr int block_length = 256;
 
-std::vector<float> random_signal (std::size_t length, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> values (length);
-    for (auto& value : values)
-        value = distribution (generator);
-    return values;
-}
 
 void BM_LinearModel (benchmark::State& state)
 {

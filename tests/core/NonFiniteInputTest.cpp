@@ -15,15 +15,7 @@ constexpr int blockSize = 256;
 
 using Limits = std::numeric_limits<float>;
 
-bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
+using harness::bitIdentical;
 
 juce::AudioBuffer<float> music (int channels, int samples, int seed)
 {

@@ -29,15 +29,7 @@ juce::AudioBuffer<float> renderFresh (juce::AudioBuffer<float> audio, std::initi
     return render (processor, std::move (audio));
 }
 
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
+using harness::bitIdentical;
 } // namespace
 
 TEST (SignalChain, QuietSecondChannelIsReplacedByTheFirst)
@@ -62,7 +54,7 @@ TEST (SignalChain, QuietSecondChannelIsReplacedByTheFirst)
         for (int block = 0; block < audio.getNumSamples(); block += blockSize)
             audio.setSample (1, block + 17, c.rightValue);
 
-        EXPECT_EQ (identical (renderFresh (audio), reference), c.expectReplaced) << c.what;
+        EXPECT_EQ (bitIdentical (renderFresh (audio), reference), c.expectReplaced) << c.what;
     }
 }
 
@@ -119,7 +111,7 @@ TEST (SignalChain, HighMidParametersChangeNothing)
     const auto input = noise (2, 8192, 0.5f, 5);
     const auto reference = renderFresh (input);
     const auto moved = renderFresh (input, { { "eq_hm_freq", 2000.0f }, { "eq_hm_gain", 9.0f }, { "eq_hm_q", 3.0f } });
-    EXPECT_TRUE (identical (reference, moved));
+    EXPECT_TRUE (bitIdentical (reference, moved));
 }
 
 TEST (SignalChain, RePrepareAtAnotherRateLeavesNoTrace)
@@ -135,7 +127,7 @@ TEST (SignalChain, RePrepareAtAnotherRateLeavesNoTrace)
     fresh.prepareToPlay (44100.0, 512);
     fresh.prepareToPlay (sampleRate, blockSize);
 
-    EXPECT_TRUE (identical (render (reused, input), render (fresh, input)));
+    EXPECT_TRUE (bitIdentical (render (reused, input), render (fresh, input)));
 }
 
 TEST (SignalChain, EmptyBlocksAndChannelLessBuffersAreHarmless)

@@ -1,4 +1,5 @@
 #include "neural/dsp.h"
+#include "tests/support/RandomSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +50,7 @@ std::vector<float> reference_filter (const std::vector<float>& taps, float bias,
 
 std::vector<float> noise (std::size_t length, unsigned seed)
 {
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> values (length);
-    for (auto& value : values)
-        value = distribution (generator);
-    return values;
+    return random_signal (length, seed);
 }
 
 void expect_close (const std::vector<float>& actual, const std::vector<float>& expected)

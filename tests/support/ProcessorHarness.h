@@ -2,6 +2,8 @@
 
 #include "core/PluginProcessor.h"
 
+#include <cstring>
+
 // Small helpers for driving the processor the way a host does.
 namespace harness
 {
@@ -34,5 +36,15 @@ inline juce::AudioBuffer<float> renderInBlocks (LumivelleProcessor& processor, j
         processor.processBlock (view, midi);
     }
     return audio;
+}
+// Same channel count, length and bits (so -0 and +0 differ, and NaNs compare).
+inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
 }
 } // namespace harness
