@@ -15,7 +15,8 @@ if(LUMIVELLE_FUZZ)
     if(NOT LUMIVELLE_SANITIZE)
         set(LUMIVELLE_SANITIZE address undefined)
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_compile_options(-fsanitize=fuzzer-no-link
+                        -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/coverage-ignore.txt)
 endif()
 
 if(LUMIVELLE_SANITIZE)

@@ -21,7 +21,12 @@ public:
         while (size < static_cast<std::uint32_t> (minimumCapacity))
             size <<= 1;
 
-        buffer.assign (size, 0.0f);
+        // Hosts prepare again with unchanged settings often: the buffer is
+        // kept then, and comes back cleared either way.
+        if (buffer.size() == size)
+            clear();
+        else
+            buffer.assign (size, 0.0f);
         mask = size - 1;
     }
 

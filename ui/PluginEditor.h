@@ -35,7 +35,6 @@ public:
 private:
     void setEQVisible (bool show);
 
-    LumivelleProcessor& audioProcessor;
     MainPanel mainPanel;
     bool eqVisible = false;
 

@@ -2,8 +2,10 @@
 
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
+#include "presets/PresetStore.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <array>
 #include <cmath>
 
 // Invariants every fuzzed state or preset must leave the processor in.
@@ -34,4 +36,63 @@ inline void checkOutputSound (LumivelleProcessor& processor, juce::AudioBuffer<f
                 fuzzCheck (std::abs (buffer.getSample (c, i)) < 1000.0f, "output not finite or far out of bounds");
     }
 }
+
+// The processor every run starts from: default parameters and a freshly
+// prepared chain, so a finding replays on its own.
+//
+// Preparing clears about a second of delay lines, which costs more than
+// parsing an input, and most mutated inputs are refused before they change
+// anything. So the chain is prepared again only after it has processed audio,
+// and audio is checked only when the input moved a parameter off its default:
+// a processor left at its defaults repeats the case the first check covered.
+class FreshProcessor
+{
+public:
+    static constexpr int block = 64;
+
+    FreshProcessor()
+    {
+        PresetStore::resetToDefaults (processor);
+        processor.prepareToPlay (48000.0, block);
+        for (size_t i = 0; i < parameterSpecs.size(); ++i)
+            defaults[i] = rawValue (i);
+        checkOutputSound (processor, buffer, midi);
+        startFromDefaults();
+    }
+
+    void startFromDefaults()
+    {
+        PresetStore::resetToDefaults (processor);
+        if (chainUsed)
+            processor.prepareToPlay (48000.0, block);
+        chainUsed = false;
+    }
+
+    void checkSound()
+    {
+        checkParametersInRange (processor);
+        if (atDefaults())
+            return;
+        checkOutputSound (processor, buffer, midi);
+        chainUsed = true;
+    }
+
+    LumivelleProcessor processor { juce::File() }; // no tone model
+
+private:
+    float rawValue (size_t index) { return processor.parameters.getRawParameterValue (parameterSpecs[index].id)->load(); }
+
+    bool atDefaults()
+    {
+        for (size_t i = 0; i < parameterSpecs.size(); ++i)
+            if (rawValue (i) != defaults[i])
+                return false;
+        return true;
+    }
+
+    std::array<float, parameterSpecs.size()> defaults {};
+    juce::AudioBuffer<float> buffer { 2, block };
+    juce::MidiBuffer midi;
+    bool chainUsed = true;
+};
 } // namespace fuzzchecks
