@@ -157,7 +157,7 @@ void LumivelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const auto wetShare = load (values.dryWet) / 100.0f;
     applyPlateParameters();
     runPlate (buffer, numChannels, numSamples);
-    updateOutputEQ();
+    updateOutputEQ (numSamples);
     mix.setMix (wetShare);
     equaliseAndMix (buffer, numChannels, numSamples);
 }
@@ -264,10 +264,10 @@ void LumivelleProcessor::runPlate (juce::AudioBuffer<float>& buffer, int numChan
     buffer.applyGain (wetGain);
 }
 
-void LumivelleProcessor::updateOutputEQ() noexcept
+void LumivelleProcessor::updateOutputEQ (int numSamples) noexcept
 {
     outputEQ.update (load (values.highPass), load (values.lowMidFreq), load (values.lowMidGain),
-                     load (values.lowMidQ), load (values.lowPass));
+                     load (values.lowMidQ), load (values.lowPass), numSamples);
 }
 
 void LumivelleProcessor::equaliseAndMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept

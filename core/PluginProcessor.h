@@ -88,7 +88,7 @@ private:
     void takeDryCopy (const juce::AudioBuffer<float>&, int numChannels, int numSamples);
     void applyPlateParameters() noexcept;
     void runPlate (juce::AudioBuffer<float>&, int numChannels, int numSamples) noexcept;
-    void updateOutputEQ() noexcept;
+    void updateOutputEQ (int numSamples) noexcept;
     void equaliseAndMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
     ParameterValues values;

@@ -2,15 +2,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
 // 1 / 0.707: both pass filters use Q = 0.707.
 constexpr float inversePassQ = 1.4144272f;
 
+// Redesign thresholds: 0.01 Hz, 0.01 dB, 0.001 in Q.
+constexpr float frequencyTolerance = 0.01f, gainTolerance = 0.01f, qTolerance = 0.001f;
+
 bool movedFrom (float value, float stored, float tolerance) noexcept
 {
     return std::abs (value - stored) >= tolerance;
+}
+
+// The largest factor one update may move a frequency by: an octave per
+// glideSamples samples, and never more than an octave.
+float glideFactor (int blockLength) noexcept
+{
+    if (blockLength >= OutputEQ::glideSamples)
+        return 2.0f;
+    return std::exp2 ((float) std::max (blockLength, 0) / (float) OutputEQ::glideSamples);
+}
+
+constexpr float noGlide = std::numeric_limits<float>::infinity();
+
+float glideTowards (float target, float designed, float factor) noexcept
+{
+    const float glided = juce::jlimit (designed / factor, designed * factor, target);
+    // The last step lands on the target itself, not merely within the
+    // redesign tolerance of it, where the glide would stop.
+    return std::abs (target - glided) < frequencyTolerance ? target : glided;
 }
 
 OutputEQ::Coefficients::Ptr makeUnitySection()
@@ -80,20 +103,26 @@ void OutputEQ::prepare (double newSampleRate)
 }
 
 void OutputEQ::update (float newHighPassFreq, float newLowMidFreq, float newLowMidGain,
-                       float newLowMidQ, float newLowPassFreq) noexcept
+                       float newLowMidQ, float newLowPassFreq, int blockLength) noexcept
 {
-    const float highPass = juce::jlimit (20.0f, 500.0f, newHighPassFreq);
+    const float glide = glideFactor (blockLength);
+    // Filters at rest (as after a prepare) hold nothing that could ring.
+    const auto glideOf = [this, glide] (Section section) { return isAtRest (section) ? noGlide : glide; };
+
+    const float highPass = glideTowards (juce::jlimit (20.0f, 500.0f, newHighPassFreq), highPassFreq,
+                                         glideOf (Section::highPass));
     // Written so that a NaN setting also counts as a change.
-    if (! (std::abs (highPass - highPassFreq) < 0.01f))
+    if (! (std::abs (highPass - highPassFreq) < frequencyTolerance))
     {
         highPassFreq = highPass;
         writeDesign (*highPassCoefficients, designHighPass (highPassFreq, sampleRate));
     }
 
-    const float frequency = juce::jlimit (80.0f, 8000.0f, newLowMidFreq);
+    const float frequency = glideTowards (juce::jlimit (80.0f, 8000.0f, newLowMidFreq), lowMidFreq, glideOf (Section::lowMid));
     const float gain = juce::jlimit (-12.0f, 12.0f, newLowMidGain);
     const float q = juce::jlimit (0.1f, 10.0f, newLowMidQ);
-    if (movedFrom (frequency, lowMidFreq, 0.01f) || movedFrom (gain, lowMidGain, 0.01f) || movedFrom (q, lowMidQ, 0.001f))
+    if (movedFrom (frequency, lowMidFreq, frequencyTolerance) || movedFrom (gain, lowMidGain, gainTolerance)
+        || movedFrom (q, lowMidQ, qTolerance))
     {
         lowMidFreq = frequency;
         lowMidGain = gain;
@@ -103,17 +132,31 @@ void OutputEQ::update (float newHighPassFreq, float newLowMidFreq, float newLowM
 
     updateHighMid (fixedHighMidFreq, fixedHighMidGain, fixedHighMidQ);
 
-    const float lowPass = juce::jlimit (20.0f, 20000.0f, newLowPassFreq);
-    if (movedFrom (lowPass, lowPassFreq, 0.01f))
+    const float lowPass = glideTowards (juce::jlimit (20.0f, 20000.0f, newLowPassFreq), lowPassFreq,
+                                        glideOf (Section::lowPass));
+    if (movedFrom (lowPass, lowPassFreq, frequencyTolerance))
     {
         lowPassFreq = lowPass;
         writeDesign (*lowPassCoefficients, designLowPass (lowPassFreq, sampleRate));
     }
 }
 
+bool OutputEQ::isAtRest (Section section) const noexcept
+{
+    const auto k = static_cast<size_t> (section);
+    for (const auto* channel : { &left, &right })
+    {
+        const auto& state = channel->sections[k];
+        if (state.s1 != 0.0f || state.s2 != 0.0f)
+            return false;
+    }
+    return true;
+}
+
 void OutputEQ::updateHighMid (float frequency, float gainDb, float q) noexcept
 {
-    if (movedFrom (frequency, highMidFreq, 0.01f) || movedFrom (gainDb, highMidGain, 0.01f) || movedFrom (q, highMidQ, 0.001f))
+    if (movedFrom (frequency, highMidFreq, frequencyTolerance) || movedFrom (gainDb, highMidGain, gainTolerance)
+        || movedFrom (q, highMidQ, qTolerance))
     {
         highMidFreq = frequency;
         highMidGain = gainDb;

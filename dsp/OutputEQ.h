@@ -95,9 +95,17 @@ public:
     void prepare (double newSampleRate);
 
     // Clamps the settings and redesigns the sections whose setting moved.
-    // Never allocates.
+    // `blockLength` is the number of samples the designs filter before the
+    // next update. A section's frequency moves by at most an octave per update
+    // and per `glideSamples` samples; a longer move glides on over the next
+    // updates. Filter states are kept across a redesign, and states left by a
+    // design several octaves away would ring out far above the signal once
+    // the new poles sit near z = 1. A section at rest (zero states, as after
+    // a prepare) takes any move at once. Never allocates.
     void update (float newHighPassFreq, float newLowMidFreq, float newLowMidGain,
-                 float newLowMidQ, float newLowPassFreq) noexcept;
+                 float newLowMidQ, float newLowPassFreq, int blockLength) noexcept;
+
+    static constexpr int glideSamples = 32;
 
     // Filters channel 0 through `left` and channel 1 through `right` in place;
     // further channels are left alone.
@@ -132,6 +140,7 @@ private:
     static void filter (const Cascade& cascade, std::array<ChannelFilters*, numChannels> filters,
                         std::array<float*, numChannels> channels, int numSamples) noexcept;
     void updateHighMid (float frequency, float gainDb, float q) noexcept;
+    bool isAtRest (Section section) const noexcept;
 
     double sampleRate = 44100.0;
 

@@ -112,10 +112,9 @@ TEST (ConcurrentState, RestoringAndAutomatingWhileProcessing)
     EXPECT_GT (audio.blocks, 0);
     EXPECT_GT (restores, 0);
     EXPECT_EQ (audio.badSamples, 0);
-    // Jumps of the output low-pass burst up to some hundred times the input
-    // (OutputEQJump, disabled until fixed); beyond that the chain would be
-    // running away.
-    EXPECT_LT (audio.peak, 1000.0f);
+    // Random settings and restores reach about three times the input's
+    // peak; output low-pass jumps that burst used to reach over 300 times.
+    EXPECT_LT (audio.peak, 10.0f * 0.5f);
 
     for (const auto& spec : parameterSpecs)
     {

@@ -14,8 +14,8 @@
 // processor's block-wise one: the plain reference plate, JUCE's IIR filters
 // one sample and one section at a time, and the ducked mix as one loop. It
 // reads the same raw parameter values the processor reads. The equaliser's
-// designs come from an OutputEQ updated alongside (how they are derived is
-// not what this compares); they are applied through JUCE's own filters.
+// designs come from an OutputEQ run alongside (how they are derived is not
+// what this compares); they are applied through JUCE's own filters.
 class ReferenceChain
 {
 public:
@@ -113,7 +113,12 @@ private:
     {
         designs.update (raw (ParameterIDs::reverbHighPass), raw (ParameterIDs::eqLowMidFreq),
                         raw (ParameterIDs::eqLowMidGain), raw (ParameterIDs::eqLowMidQ),
-                        raw (ParameterIDs::eqLowPassFreq));
+                        raw (ParameterIDs::eqLowPassFreq), buffer.getNumSamples());
+        // Its states follow the signal too, since whether a long move glides
+        // depends on whether a section is at rest.
+        juce::AudioBuffer<float> alongside;
+        alongside.makeCopyOf (buffer);
+        designs.process (alongside);
         for (auto* channel : { &left, &right })
             for (size_t k = 0; k < channel->size(); ++k)
                 *(*channel)[k].coefficients = designs.getCoefficients (sectionAt (k));

@@ -18,9 +18,16 @@ struct Bands
     float highPass = 150.0f, lowMidFreq = 400.0f, lowMidGain = 0.0f, lowMidQ = 1.0f, lowPass = 20000.0f;
 };
 
-void update (OutputEQ& eq, const Bands& b)
+void update (OutputEQ& eq, const Bands& b, int blockLength = 512)
 {
-    eq.update (b.highPass, b.lowMidFreq, b.lowMidGain, b.lowMidQ, b.lowPass);
+    eq.update (b.highPass, b.lowMidFreq, b.lowMidGain, b.lowMidQ, b.lowPass, blockLength);
+}
+
+// Enough updates for a move across the whole range to finish its glide.
+void settle (OutputEQ& eq, const Bands& b)
+{
+    for (int i = 0; i < 16; ++i)
+        update (eq, b);
 }
 
 std::vector<float> coefficientsOf (const OutputEQ& eq, Section section)
@@ -155,7 +162,7 @@ TEST (OutputEQ, UpdateClampsSettings)
     {
         OutputEQ eq;
         eq.prepare (fs);
-        update (eq, c.bands);
+        settle (eq, c.bands);
         EXPECT_EQ (coefficientsOf (eq, c.section), normalised (c.expected)) << c.name;
     }
 
@@ -189,7 +196,7 @@ TEST (OutputEQ, RedesignsOnlyBeyondTolerance)
         start.lowPass = std::round (start.lowPass);
         start.lowMidGain = std::round (start.lowMidGain);
         start.lowMidQ = std::round (start.lowMidQ);
-        update (eq, start);
+        settle (eq, start);
         const auto settled = coefficientsOf (eq, c.section);
 
         update (eq, c.small);
@@ -210,7 +217,7 @@ TEST (OutputEQ, RedesignKeepsStatesAndPrepareClearsThem)
 
     OutputEQ eq;
     eq.prepare (fs);
-    update (eq, before);
+    settle (eq, before);
     auto block = bufferOf ({ first });
     eq.process (block);
     update (eq, after);
@@ -322,7 +329,7 @@ TEST (OutputEQ, AudioThreadWorkNeverAllocates)
     for (int block = 0; block < 200; ++block)
     {
         const float t = (float) block / 200.0f;
-        eq.update (20.0f + 480.0f * t, 80.0f + 7000.0f * t, -12.0f + 24.0f * t, 0.1f + 9.0f * t, 20000.0f - 19000.0f * t);
+        eq.update (20.0f + 480.0f * t, 80.0f + 7000.0f * t, -12.0f + 24.0f * t, 0.1f + 9.0f * t, 20000.0f - 19000.0f * t, 256);
         eq.process (buffer);
     }
     EXPECT_EQ (allocations.get(), 0u);
