@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/FiniteInput.h"
+#include "core/NumberText.h"
 #include "core/Parameters.h"
 #include "core/StateRestore.h"
 #include "neural/dsp.h"
@@ -116,7 +117,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout LumivelleProcessor::createPa
             juce::ParameterID { spec.id, 0 },
             spec.name,
             juce::NormalisableRange<float> (spec.start, spec.end, spec.interval, spec.skew),
-            spec.defaultValue));
+            spec.defaultValue,
+            // A host's typed value goes through the guarded reader.
+            juce::AudioParameterFloatAttributes().withValueFromStringFunction (
+                [] (const juce::String& text) { return static_cast<float> (readTypedNumber (text)); })));
 
     return layout;
 }

@@ -1,5 +1,6 @@
 #include "core/StateRestore.h"
 
+#include "core/NumberText.h"
 #include "core/Utf8Validation.h"
 
 #include <cmath>
@@ -14,8 +15,20 @@ const juce::Identifier idProperty ("id"), valueProperty ("value"), childType ("P
 void dropValuesThatAreNotNumbers (juce::ValueTree& restored)
 {
     for (auto child : restored)
-        if (child.hasProperty (valueProperty) && std::isnan (static_cast<double> (child.getProperty (valueProperty))))
+    {
+        if (! child.hasProperty (valueProperty))
+            continue;
+
+        // Text is read here before JUCE's own conversions see it; one they
+        // would overflow on is replaced by the number it means.
+        const auto& value = child.getProperty (valueProperty);
+        const auto text = value.toString();
+        const double number = value.isString() ? readNumber (text) : static_cast<double> (value);
+        if (std::isnan (number))
             child.removeProperty (valueProperty, nullptr);
+        else if (value.isString() && hasOverlongExponent (text))
+            child.setProperty (valueProperty, number, nullptr);
+    }
 }
 
 void replaceParameterState (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree restored)

@@ -1,5 +1,6 @@
 #include "ui/MainPanel.h"
 
+#include "core/NumberText.h"
 #include "core/Parameters.h"
 #include "ui/EditorFonts.h"
 #include "ui/Palette.h"
@@ -254,7 +255,7 @@ void MainPanel::commitValueEditor()
         return;
 
     if (valueEditorSlider != nullptr)
-        valueEditorSlider->setValue (valueEditor->getText().getDoubleValue(), juce::sendNotification);
+        valueEditorSlider->setValue (readTypedNumber (valueEditor->getText()), juce::sendNotification);
 
     valueEditorSlider = nullptr;
     repaint();

@@ -4,7 +4,7 @@
 #include "ui/Palette.h"
 
 LumivelleEditor::LumivelleEditor (LumivelleProcessor& p)
-    : AudioProcessorEditor (&p), mainPanel (p.parameters, p.getOutputEQ())
+    : AudioProcessorEditor (&p), audioProcessor (p), mainPanel (p.parameters, p.getOutputEQ())
 {
     addAndMakeVisible (mainPanel);
 

@@ -35,6 +35,9 @@ public:
 private:
     void setEQVisible (bool show);
 
+    // The processor that created the editor. The editor works through the
+    // parameter tree, so nothing reads this yet.
+    [[maybe_unused]] LumivelleProcessor& audioProcessor;
     MainPanel mainPanel;
     bool eqVisible = false;
 

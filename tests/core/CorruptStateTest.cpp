@@ -29,8 +29,8 @@ void setParameter (LumivelleProcessor& processor, const char* id, float value)
 }
 } // namespace
 
-// Numbers the text reader accepts but no parameter can hold. Infinities are
-// clamped like any out-of-range value; a value that is not a number counts
+// Numbers the text reader accepts but no parameter can hold. Infinities (and
+// zeros) are clamped like any out-of-range value; a value that is not a number counts
 // as absent, so the parameter goes to its default as a missing value does.
 TEST (CorruptState, NonNumericValuesNeverReachTheAudio)
 {
@@ -39,7 +39,10 @@ TEST (CorruptState, NonNumericValuesNeverReachTheAudio)
         const char* text;
         float expectedFly;
     };
-    const Case cases[] = { { "nan", 3.0f }, { "NaN", 3.0f }, { "-nan", 3.0f }, { "inf", 12.0f }, { "-inf", 0.3f } };
+    // Exponents of ten or more digits overflow JUCE's reader (found by
+    // fuzzing presets); they are read as the infinity or zero they mean.
+    const Case cases[] = { { "nan", 3.0f }, { "NaN", 3.0f }, { "-nan", 3.0f }, { "inf", 12.0f }, { "-inf", 0.3f },
+                           { "1e7788139340", 12.0f }, { "-1e7788139340", 0.3f }, { "1e-7788139340", 0.3f } };
 
     for (const auto& c : cases)
     {
@@ -133,4 +136,17 @@ TEST (CorruptState, InstructionInsideTheStateIsRefusedNotHung)
         processor.setStateInformation (state.getData(), (int) state.getSize());
         EXPECT_NEAR (valueOf (processor, "fly"), expectedFly, 1.0e-5f) << "case of " << text.size() << " bytes";
     }
+}
+
+// A host's generic editor hands typed text to the parameter: the same
+// guarded reading, and never a value that is not a number.
+TEST (CorruptState, HostTypedValuesAreReadSafely)
+{
+    LumivelleProcessor processor (juce::File {});
+    auto* fly = processor.parameters.getParameter ("fly");
+    struct Case { const char* text; float normalised; };
+    const Case cases[] = { { "6.15", fly->convertTo0to1 (6.15f) }, { "1e7788139340", 1.0f }, { "-1e7788139340", 0.0f },
+                           { "nan", 0.0f }, { "soft", 0.0f } };
+    for (const auto& c : cases)
+        EXPECT_EQ (fly->getValueForText (c.text), c.normalised) << c.text;
 }
