@@ -43,8 +43,9 @@ inline void checkOutputSound (LumivelleProcessor& processor, juce::AudioBuffer<f
 // Preparing clears about a second of delay lines, which costs more than
 // parsing an input, and most mutated inputs are refused before they change
 // anything. So the chain is prepared again only after it has processed audio,
-// and audio is checked only when the input moved a parameter off its default:
-// a processor left at its defaults repeats the case the first check covered.
+// and audio is checked only when an input was taken and moved a parameter
+// off its default: a processor left at its defaults repeats the case the
+// first check covered.
 class FreshProcessor
 {
 public:
@@ -66,12 +67,17 @@ public:
         if (chainUsed)
             processor.prepareToPlay (48000.0, block);
         chainUsed = false;
+        stateAtStart = processor.parameters.state;
     }
+
+    // Whether a restore since startFromDefaults() took the input: a refused
+    // one leaves the parameter tree in place.
+    bool stateReplaced() const { return processor.parameters.state != stateAtStart; }
 
     void checkSound()
     {
         checkParametersInRange (processor);
-        if (atDefaults())
+        if (! stateReplaced() || atDefaults())
             return;
         checkOutputSound (processor, buffer, midi);
         chainUsed = true;
@@ -93,6 +99,7 @@ private:
     std::array<float, parameterSpecs.size()> defaults {};
     juce::AudioBuffer<float> buffer { 2, block };
     juce::MidiBuffer midi;
+    juce::ValueTree stateAtStart;
     bool chainUsed = true;
 };
 } // namespace fuzzchecks

@@ -30,12 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& processor = f.fresh.processor;
     f.fresh.startFromDefaults();
 
-    const auto previousState = processor.parameters.state;
     processor.setStateInformation (data, static_cast<int> (size));
-    // A refused input leaves the tree as it was: nothing new to check.
-    if (processor.parameters.state == previousState)
-        return 0;
     f.fresh.checkSound();
+    if (! f.fresh.stateReplaced())
+        return 0;
 
     // Whatever was accepted must survive its own save and restore.
     juce::MemoryBlock saved;
