@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "core/Utf8Validation.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -72,11 +73,31 @@ bool hasInstructionAfterDeclaration (std::string_view text)
     }
     return text.find ("<?", start) != std::string_view::npos;
 }
+
+// JUCE's XML reader steps past the end of the text when the text ends inside
+// a hexadecimal character reference ("&#x4"): it skips the character that
+// ended the reference, which is then the terminator. The reader's text ends
+// at the first zero byte.
+bool endsInsideHexReference (std::string_view text)
+{
+    text = text.substr (0, text.find ('\0'));
+    size_t digits = 0;
+    while (digits < text.size() && std::isxdigit (static_cast<unsigned char> (text[text.size() - 1 - digits])))
+        ++digits;
+
+    constexpr size_t longestReadReference = 8; // more digits stop the reader before the end
+    if (digits > longestReadReference || text.size() < digits + 3)
+        return false;
+
+    const auto opening = text.substr (text.size() - digits - 3, 3);
+    return opening == "&#x" || opening == "&#X";
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseStateText (const char* text, std::size_t length)
 {
-    if (! isValidUtf8 (text, length) || hasInstructionAfterDeclaration ({ text, length }))
+    const std::string_view view { text, length };
+    if (! isValidUtf8 (text, length) || hasInstructionAfterDeclaration (view) || endsInsideHexReference (view))
         return {};
     return juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (length)));
 }

@@ -138,6 +138,32 @@ TEST (CorruptState, InstructionInsideTheStateIsRefusedNotHung)
     }
 }
 
+// Found by fuzzing: text that ends inside a hexadecimal character reference
+// made JUCE's XML reader step over the terminator and read on past the end
+// of the text (a heap overflow under the address checker). Such text is
+// refused; complete references still load.
+TEST (CorruptState, TextEndingInsideACharacterReferenceIsRefused)
+{
+    const std::string fly = R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/>)";
+    const std::pair<std::string, float> cases[] = {
+        { "<A>&#x", 3.0f }, // the smallest input found
+        { fly + "&#x4", 3.0f },
+        { fly + "&#XDeadBeef", 3.0f },
+        { R"(<LUMIVELLE_STATE><PARAM id="fly" value="&#x35)", 3.0f },
+        { fly + "&#x123456789", 3.0f },           // the reader stops at the ninth digit
+        { fly + "&#x41;</LUMIVELLE_STATE>", 5.0f },
+        { R"(<LUMIVELLE_STATE><PARAM id="fly" value="&#x35;"/></LUMIVELLE_STATE>)", 5.0f },
+    };
+
+    for (const auto& [text, expectedFly] : cases)
+    {
+        LumivelleProcessor processor (juce::File {});
+        const auto state = frameBytes (text);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_NEAR (valueOf (processor, "fly"), expectedFly, 1.0e-5f) << text;
+    }
+}
+
 // A host's generic editor hands typed text to the parameter: the same
 // guarded reading, and never a value that is not a number.
 TEST (CorruptState, HostTypedValuesAreReadSafely)
