@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Instrumented runs, each in its own build directory next to ./build:
+# Instrumented runs, in build directories next to ./build:
 #
-#   asan  build-asan  the test suite under AddressSanitizer + UBSan (gcc), all
-#                     but the external host and GUI checks
+#   asan  build-asan  the test suite under AddressSanitizer + UBSan, all but
+#                     the external host and GUI checks
 #   tsan  build-tsan  the concurrency test under ThreadSanitizer (gcc)
-#   fuzz  build-fuzz  the libFuzzer targets (clang-14, ASan + UBSan): a smoke
-#                     run of each over its corpus, or long runs with --fuzz-runs
+#   fuzz  build-asan  the libFuzzer targets: a smoke run of each over its
+#                     corpus, or long runs with --fuzz-runs
+#
+# The suite and the fuzz targets share one clang-14 build (ASan + UBSan, with
+# libFuzzer's coverage), so JUCE is compiled once for both.
 #
 # usage: tools/sanitize.sh [--quick] [--stress-seconds S] [--fuzz-runs N] [asan] [tsan] [fuzz]
 #   no stage named: all three.
@@ -25,7 +28,7 @@ while [ $# -gt 0 ]; do
     --stress-seconds) stress_seconds=$2; shift ;;
     --fuzz-runs) fuzz_runs=$2; shift ;;
     asan|tsan|fuzz) stages+=("$1") ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) echo "sanitize.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
@@ -43,13 +46,17 @@ configure() { # dir, extra cmake arguments...
   cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
+configure_asan() {
+  CC=clang-14 CXX=clang++-14 configure build-asan -DLUMIVELLE_FUZZ=ON
+}
+
 run_asan() {
   echo "== asan: whole test suite under AddressSanitizer + UBSan"
-  configure build-asan "-DLUMIVELLE_SANITIZE=address;undefined"
+  configure_asan
   ninja -C "$root/build-asan" -j "$jobs" lumivelle_tests lumivelle_neural_tests lv2host lumivelle-render lumivelle-soak Lumivelle_LV2
   # The external host and GUI checks build their own hosts and plug-in
   # bundles: they stay with the plain build, where they run anyway.
-  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -E '^(Hosts|GUI)\.'
+  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -E '^(Hosts|GUI|Fuzz)\.'
 }
 
 run_tsan() {
@@ -61,16 +68,16 @@ run_tsan() {
 
 run_fuzz() {
   echo "== fuzz: libFuzzer targets, smoke runs over the corpora"
-  CC=clang-14 CXX=clang++-14 configure build-fuzz -DLUMIVELLE_FUZZ=ON -DLUMIVELLE_TESTS=OFF
-  ninja -C "$root/build-fuzz" -j "$jobs" lumivelle_fuzzers
-  ctest --test-dir "$root/build-fuzz" --output-on-failure -R '^Fuzz\.'
+  configure_asan
+  ninja -C "$root/build-asan" -j "$jobs" lumivelle_fuzzers
+  ctest --test-dir "$root/build-asan" --output-on-failure -R '^Fuzz\.'
   if [ "$fuzz_runs" -gt 0 ]; then
-    for target in "$root"/build-fuzz/tests/fuzz/fuzz_*; do
+    for target in "$root"/build-asan/tests/fuzz/fuzz_*; do
       [ -x "$target" ] || continue
       name=${target##*/fuzz_}
       echo "== fuzz: $name for $fuzz_runs executions"
       # New inputs collect in a scratch folder; the committed corpus is only read.
-      scratch="$root/build-fuzz/tests/fuzz/long-$name"
+      scratch="$root/build-asan/tests/fuzz/long-$name"
       mkdir -p "$scratch"
       dictionary=()
       [ -f "$root/tests/fuzz/$name.dict" ] && dictionary=(-dict="$root/tests/fuzz/$name.dict")
