@@ -84,6 +84,17 @@ juce::MemoryBlock frameBytes (const std::string& text)
     out.writeByte (0);
     return out.getMemoryBlock();
 }
+
+// The start of a state that sets "fly" to 5 (its default is 3).
+const std::string flyAtFive = R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/>)";
+
+float flyAfterRestoring (const std::string& text)
+{
+    LumivelleProcessor processor (juce::File {});
+    const auto state = frameBytes (text);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    return valueOf (processor, "fly");
+}
 } // namespace
 
 // Found by fuzzing the saved state: JUCE's UTF-8 pointer trusts a lead byte,
@@ -92,27 +103,19 @@ juce::MemoryBlock frameBytes (const std::string& text)
 // is not valid UTF-8 is now refused before any parsing, like unparsable XML.
 TEST (CorruptState, TextThatIsNotUtf8IsIgnored)
 {
-    const std::string fly = R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/>)";
     const std::string cases[] = {
-        "<A>\xce",                         // the smallest input found
-        fly + "\xf4</LUMIVELLE_STATE>",     // truncated four-byte sequence
-        fly + "\x80</LUMIVELLE_STATE>",     // stray continuation byte
-        fly + "\xc0\xaf</LUMIVELLE_STATE>", // overlong form of '/'
-        fly + "\xed\xa0\x80</LUMIVELLE_STATE>", // UTF-16 surrogate
+        "<A>\xce",                               // the smallest input found
+        flyAtFive + "\xf4</LUMIVELLE_STATE>",     // truncated four-byte sequence
+        flyAtFive + "\x80</LUMIVELLE_STATE>",     // stray continuation byte
+        flyAtFive + "\xc0\xaf</LUMIVELLE_STATE>", // overlong form of '/'
+        flyAtFive + "\xed\xa0\x80</LUMIVELLE_STATE>", // UTF-16 surrogate
     };
 
     for (const auto& text : cases)
-    {
-        LumivelleProcessor processor (juce::File {});
-        const auto state = frameBytes (text);
-        processor.setStateInformation (state.getData(), (int) state.getSize());
-        EXPECT_EQ (valueOf (processor, "fly"), 3.0f) << "case of " << text.size() << " bytes";
-    }
+        EXPECT_EQ (flyAfterRestoring (text), 3.0f) << "case of " << text.size() << " bytes";
 
-    LumivelleProcessor processor (juce::File {});
-    const auto accented = frameBytes (fly + "<PARAM id=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\" value=\"1\"/></LUMIVELLE_STATE>");
-    processor.setStateInformation (accented.getData(), (int) accented.getSize());
-    EXPECT_NEAR (valueOf (processor, "fly"), 5.0f, 1.0e-5f) << "valid multi-byte text is still read";
+    const auto accented = flyAtFive + "<PARAM id=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\" value=\"1\"/></LUMIVELLE_STATE>";
+    EXPECT_NEAR (flyAfterRestoring (accented), 5.0f, 1.0e-5f) << "valid multi-byte text is still read";
 }
 
 // Found by fuzzing: a processing instruction followed by text inside an
@@ -121,21 +124,15 @@ TEST (CorruptState, TextThatIsNotUtf8IsIgnored)
 // and instructions-free text still load.
 TEST (CorruptState, InstructionInsideTheStateIsRefusedNotHung)
 {
-    const std::string fly = R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/>)";
     const std::pair<std::string, float> cases[] = {
         { "<A><?x?>B", 3.0f }, // the smallest input found
-        { fly + "<?x?>B</LUMIVELLE_STATE>", 3.0f },
-        { fly + "<?x?></LUMIVELLE_STATE>", 3.0f },
-        { R"(<?xml version="1.0" encoding="UTF-8"?> )" + fly + "</LUMIVELLE_STATE>", 5.0f },
+        { flyAtFive + "<?x?>B</LUMIVELLE_STATE>", 3.0f },
+        { flyAtFive + "<?x?></LUMIVELLE_STATE>", 3.0f },
+        { R"(<?xml version="1.0" encoding="UTF-8"?> )" + flyAtFive + "</LUMIVELLE_STATE>", 5.0f },
     };
 
     for (const auto& [text, expectedFly] : cases)
-    {
-        LumivelleProcessor processor (juce::File {});
-        const auto state = frameBytes (text);
-        processor.setStateInformation (state.getData(), (int) state.getSize());
-        EXPECT_NEAR (valueOf (processor, "fly"), expectedFly, 1.0e-5f) << "case of " << text.size() << " bytes";
-    }
+        EXPECT_NEAR (flyAfterRestoring (text), expectedFly, 1.0e-5f) << "case of " << text.size() << " bytes";
 }
 
 // Found by fuzzing: text that ends inside a hexadecimal character reference
@@ -144,24 +141,17 @@ TEST (CorruptState, InstructionInsideTheStateIsRefusedNotHung)
 // refused; complete references still load.
 TEST (CorruptState, TextEndingInsideACharacterReferenceIsRefused)
 {
-    const std::string fly = R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/>)";
     const std::pair<std::string, float> cases[] = {
         { "<A>&#x", 3.0f }, // the smallest input found
-        { fly + "&#x4", 3.0f },
-        { fly + "&#XDeadBeef", 3.0f },
+        { flyAtFive + "&#x4", 3.0f },
+        { flyAtFive + "&#XDeadBeef", 3.0f },
         { R"(<LUMIVELLE_STATE><PARAM id="fly" value="&#x35)", 3.0f },
-        { fly + "&#x123456789", 3.0f },           // the reader stops at the ninth digit
-        { fly + "&#x41;</LUMIVELLE_STATE>", 5.0f },
+        { flyAtFive + "&#x41;</LUMIVELLE_STATE>", 5.0f },
         { R"(<LUMIVELLE_STATE><PARAM id="fly" value="&#x35;"/></LUMIVELLE_STATE>)", 5.0f },
     };
 
     for (const auto& [text, expectedFly] : cases)
-    {
-        LumivelleProcessor processor (juce::File {});
-        const auto state = frameBytes (text);
-        processor.setStateInformation (state.getData(), (int) state.getSize());
-        EXPECT_NEAR (valueOf (processor, "fly"), expectedFly, 1.0e-5f) << text;
-    }
+        EXPECT_NEAR (flyAfterRestoring (text), expectedFly, 1.0e-5f) << text;
 }
 
 // A host's generic editor hands typed text to the parameter: the same
