@@ -74,30 +74,67 @@ bool hasInstructionAfterDeclaration (std::string_view text)
     return text.find ("<?", start) != std::string_view::npos;
 }
 
-// JUCE's XML reader steps past the end of the text when the text ends inside
-// a hexadecimal character reference ("&#x4"): it skips the character that
-// ended the reference, which is then the terminator. The reader's text ends
-// at the first zero byte.
-bool endsInsideHexReference (std::string_view text)
+bool isNameStart (char c) { return std::isalpha (static_cast<unsigned char> (c)) || c == '_' || c == ':'; }
+bool isNameChar (char c) { return isNameStart (c) || std::isdigit (static_cast<unsigned char> (c)) || c == '.' || c == '-'; }
+bool isDecimal (char c) { return std::isdigit (static_cast<unsigned char> (c)) != 0; }
+bool isHex (char c) { return std::isxdigit (static_cast<unsigned char> (c)) != 0; }
+
+// Length of the run at the start of `text` whose characters pass `accept`.
+template <typename Predicate>
+size_t runOf (std::string_view text, Predicate accept)
 {
-    text = text.substr (0, text.find ('\0'));
-    size_t digits = 0;
-    while (digits < text.size() && std::isxdigit (static_cast<unsigned char> (text[text.size() - 1 - digits])))
-        ++digits;
+    size_t n = 0;
+    while (n < text.size() && accept (text[n]))
+        ++n;
+    return n;
+}
 
-    constexpr size_t longestReadReference = 8; // more digits stop the reader before the end
-    if (digits > longestReadReference || text.size() < digits + 3)
-        return false;
+// Every '&' must open a complete reference: "&name;", "&#digits;" or
+// "&#xhex;". JUCE's XML reader is lenient with anything else in ways that
+// read past the end of the text: a reference cut off by the end ("&#x4"),
+// or an unknown "entity" whose name is itself XML ("&<u>&#X;"), which it
+// parses as a document of its own.
+bool hasMalformedReference (std::string_view text)
+{
+    for (auto at = text.find ('&'); at != std::string_view::npos; at = text.find ('&', at + 1))
+    {
+        const auto rest = text.substr (at + 1);
+        size_t prefix = 0, body = 0;
+        if (rest.substr (0, 2) == "#x" || rest.substr (0, 2) == "#X")
+        {
+            prefix = 2;
+            body = runOf (rest.substr (prefix), isHex);
+        }
+        else if (rest.substr (0, 1) == "#")
+        {
+            prefix = 1;
+            body = runOf (rest.substr (prefix), isDecimal);
+        }
+        else if (! rest.empty() && isNameStart (rest[0]))
+        {
+            body = runOf (rest, isNameChar);
+        }
 
-    const auto opening = text.substr (text.size() - digits - 3, 3);
-    return opening == "&#x" || opening == "&#X";
+        const auto end = prefix + body;
+        if (body == 0 || end >= rest.size() || rest[end] != ';')
+            return true;
+    }
+    return false;
+}
+
+// A document type declaration lets the text define entities that expand to
+// more XML, parsed as above. States and presets never have one.
+bool hasDocumentTypeDeclaration (std::string_view text)
+{
+    return text.find ("<!DOCTYPE") != std::string_view::npos;
 }
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseStateText (const char* text, std::size_t length)
 {
     const std::string_view view { text, length };
-    if (! isValidUtf8 (text, length) || hasInstructionAfterDeclaration (view) || endsInsideHexReference (view))
+    if (! isValidUtf8 (text, length) || hasInstructionAfterDeclaration (view) || hasMalformedReference (view)
+        || hasDocumentTypeDeclaration (view))
         return {};
     return juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (length)));
 }

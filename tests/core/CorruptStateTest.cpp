@@ -135,18 +135,23 @@ TEST (CorruptState, InstructionInsideTheStateIsRefusedNotHung)
         EXPECT_NEAR (flyAfterRestoring (text), expectedFly, 1.0e-5f) << "case of " << text.size() << " bytes";
 }
 
-// Found by fuzzing: text that ends inside a hexadecimal character reference
-// made JUCE's XML reader step over the terminator and read on past the end
-// of the text (a heap overflow under the address checker). Such text is
-// refused; complete references still load.
-TEST (CorruptState, TextEndingInsideACharacterReferenceIsRefused)
+// Found by fuzzing: JUCE's XML reader read past the end of the text (a heap
+// overflow under the address checker) when the text ended inside a
+// hexadecimal character reference, and when an unknown "entity" named a bit
+// of XML, which it parses as a document of its own. Text with an '&' that
+// opens no complete reference, or with a document type declaration (whose
+// entities may expand to XML too), is refused; well-formed references load.
+TEST (CorruptState, MalformedReferencesAndTypeDeclarationsAreRefused)
 {
     const std::pair<std::string, float> cases[] = {
-        { "<A>&#x", 3.0f }, // the smallest input found
+        { "<A>&#x", 3.0f },      // the smallest inputs found
+        { "<T>&<u>&#X;", 3.0f },
         { flyAtFive + "&#x4", 3.0f },
-        { flyAtFive + "&#XDeadBeef", 3.0f },
         { R"(<LUMIVELLE_STATE><PARAM id="fly" value="&#x35)", 3.0f },
-        { flyAtFive + "&#x41;</LUMIVELLE_STATE>", 5.0f },
+        { flyAtFive + "&#;</LUMIVELLE_STATE>", 3.0f },
+        { flyAtFive + "Tom & Jerry</LUMIVELLE_STATE>", 3.0f },
+        { R"(<!DOCTYPE s [<!ENTITY p "<PARAM id='fly' value='5'/>">]><LUMIVELLE_STATE>&p;</LUMIVELLE_STATE>)", 3.0f },
+        { flyAtFive + "&#x41;&#65;&amp;&lt;&max;</LUMIVELLE_STATE>", 5.0f },
         { R"(<LUMIVELLE_STATE><PARAM id="fly" value="&#x35;"/></LUMIVELLE_STATE>)", 5.0f },
     };
 
