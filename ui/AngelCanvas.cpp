@@ -54,9 +54,11 @@ constexpr float pixelCentreOffset = -0.5f;
 #endif
 
 #if ANGEL_CANVAS_VECTOR_PIXELS
- #if JUCE_GCC
-  // The vector helpers are always inlined, so their wide arguments never
-  // cross a call boundary.
+ // The vector helpers are always inlined, so their wide arguments never
+ // cross a call boundary.
+ #if JUCE_CLANG
+  #pragma clang diagnostic ignored "-Wpsabi"
+ #elif JUCE_GCC
   #pragma GCC diagnostic ignored "-Wpsabi"
  #endif
 using ChannelBytes = juce::uint8 __attribute__ ((vector_size (32)));

@@ -77,7 +77,8 @@ private:
     void paintHandle (juce::Graphics&, int band) const;
 
     juce::AudioProcessorValueTreeState& parameters;
-    OutputEQ& outputEQ;
+    // Held, never called: the curve is computed here from the parameters.
+    [[maybe_unused]] OutputEQ& outputEQ;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, numProxies> attachments;
     std::array<juce::Slider, numProxies> proxies;
     int dragBand = noBand;
