@@ -47,10 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     fuzzCheck (userItemId > PresetStore::numBuiltInEntries, "the user preset is not listed");
     f.store.load (userItemId);
     f.fresh.checkSound();
+    const auto fromFile = f.fresh.currentValues();
+    const bool takenFromFile = f.fresh.stateReplaced();
 
     f.fresh.startFromDefaults();
     // The factory path parses its compiled-in text the way the store does.
     PresetStore::applyStateXml (f.fresh.processor.parameters, parseStateText (reinterpret_cast<const char*> (data), size).get());
-    f.fresh.checkSound();
+    // Where it ends as the file path did, the sound was just checked.
+    if (f.fresh.stateReplaced() == takenFromFile && f.fresh.currentValues() == fromFile)
+        f.fresh.checkParametersInRange();
+    else
+        f.fresh.checkSound();
     return 0;
 }

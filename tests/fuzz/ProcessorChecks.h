@@ -6,20 +6,12 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 
 // Invariants every fuzzed state or preset must leave the processor in.
 namespace fuzzchecks
 {
-inline void checkParametersInRange (LumivelleProcessor& processor)
-{
-    for (const auto& spec : parameterSpecs)
-    {
-        const auto value = processor.parameters.getRawParameterValue (spec.id)->load();
-        fuzzCheck (std::isfinite (value) && value >= spec.start && value <= spec.end, "parameter outside its range");
-    }
-}
-
 // A few blocks of full-scale noise: whatever was restored, the output stays
 // finite and bounded.
 inline void checkOutputSound (LumivelleProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -37,36 +29,36 @@ inline void checkOutputSound (LumivelleProcessor& processor, juce::AudioBuffer<f
     }
 }
 
-// The processor every run starts from: default parameters and a freshly
-// prepared chain, so a finding replays on its own.
+// The processor every run starts from: default parameters, and a chain
+// prepared after the restore, as a host does when it loads a session, so a
+// finding replays on its own.
 //
 // Preparing clears about a second of delay lines, which costs more than
 // parsing an input, and most mutated inputs are refused before they change
-// anything. So the chain is prepared again only after it has processed audio,
-// and audio is checked only when an input was taken and moved a parameter
-// off its default: a processor left at its defaults repeats the case the
-// first check covered.
+// anything. So audio is checked only when an input was taken and moved a
+// parameter off its default: a processor left at its defaults repeats the
+// case the first check covered.
 class FreshProcessor
 {
 public:
     static constexpr int block = 64;
+    using Values = std::array<float, parameterSpecs.size()>;
 
     FreshProcessor()
     {
-        PresetStore::resetToDefaults (processor);
-        processor.prepareToPlay (48000.0, block);
         for (size_t i = 0; i < parameterSpecs.size(); ++i)
-            defaults[i] = rawValue (i);
+            rawValues[i] = processor.parameters.getRawParameterValue (parameterSpecs[i].id);
+        PresetStore::resetToDefaults (processor);
+        defaults = currentValues();
+        processor.prepareToPlay (48000.0, block);
         checkOutputSound (processor, buffer, midi);
         startFromDefaults();
     }
 
     void startFromDefaults()
     {
-        PresetStore::resetToDefaults (processor);
-        if (chainUsed)
-            processor.prepareToPlay (48000.0, block);
-        chainUsed = false;
+        if (currentValues() != defaults)
+            PresetStore::resetToDefaults (processor);
         stateAtStart = processor.parameters.state;
     }
 
@@ -74,32 +66,40 @@ public:
     // one leaves the parameter tree in place.
     bool stateReplaced() const { return processor.parameters.state != stateAtStart; }
 
+    Values currentValues() const
+    {
+        Values values;
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = rawValues[i]->load();
+        return values;
+    }
+
+    void checkParametersInRange() const
+    {
+        for (size_t i = 0; i < parameterSpecs.size(); ++i)
+        {
+            const auto value = rawValues[i]->load();
+            fuzzCheck (std::isfinite (value) && value >= parameterSpecs[i].start && value <= parameterSpecs[i].end,
+                       "parameter outside its range");
+        }
+    }
+
     void checkSound()
     {
-        checkParametersInRange (processor);
-        if (! stateReplaced() || atDefaults())
+        checkParametersInRange();
+        if (! stateReplaced() || currentValues() == defaults)
             return;
+        processor.prepareToPlay (48000.0, block);
         checkOutputSound (processor, buffer, midi);
-        chainUsed = true;
     }
 
     LumivelleProcessor processor { juce::File() }; // no tone model
 
 private:
-    float rawValue (size_t index) { return processor.parameters.getRawParameterValue (parameterSpecs[index].id)->load(); }
-
-    bool atDefaults()
-    {
-        for (size_t i = 0; i < parameterSpecs.size(); ++i)
-            if (rawValue (i) != defaults[i])
-                return false;
-        return true;
-    }
-
-    std::array<float, parameterSpecs.size()> defaults {};
+    std::array<std::atomic<float>*, parameterSpecs.size()> rawValues {};
+    Values defaults {};
     juce::AudioBuffer<float> buffer { 2, block };
     juce::MidiBuffer midi;
     juce::ValueTree stateAtStart;
-    bool chainUsed = true;
 };
 } // namespace fuzzchecks

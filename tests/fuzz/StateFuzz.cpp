@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
     processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    fuzzchecks::checkParametersInRange (processor);
+    f.fresh.checkParametersInRange();
     return 0;
 }
