@@ -17,18 +17,25 @@ void dropValuesThatAreNotNumbers (juce::ValueTree& restored)
 {
     for (auto child : restored)
     {
-        if (! child.hasProperty (valueProperty))
-            continue;
-
-        // Text is read here before JUCE's own conversions see it; one they
-        // would overflow on is replaced by the number it means.
-        const auto& value = child.getProperty (valueProperty);
-        const auto text = value.toString();
-        const double number = value.isString() ? readNumber (text) : static_cast<double> (value);
-        if (std::isnan (number))
-            child.removeProperty (valueProperty, nullptr);
-        else if (value.isString() && hasOverlongExponent (text))
-            child.setProperty (valueProperty, number, nullptr);
+        // An element may carry "value" more than once (JUCE keeps every
+        // attribute), and every reader takes the first: drop unusable ones
+        // until the first is a number.
+        while (child.hasProperty (valueProperty))
+        {
+            // Text is read here before JUCE's own conversions see it; one they
+            // would overflow on is replaced by the number it means.
+            const auto& value = child.getProperty (valueProperty);
+            const auto text = value.toString();
+            const double number = value.isString() ? readNumber (text) : static_cast<double> (value);
+            if (std::isnan (number))
+            {
+                child.removeProperty (valueProperty, nullptr);
+                continue;
+            }
+            if (value.isString() && hasOverlongExponent (text))
+                child.setProperty (valueProperty, number, nullptr);
+            break;
+        }
     }
 }
 

@@ -159,6 +159,22 @@ TEST (CorruptState, MalformedReferencesAndTypeDeclarationsAreRefused)
         EXPECT_NEAR (flyAfterRestoring (text), expectedFly, 1.0e-5f) << text;
 }
 
+// Found by fuzzing: JUCE keeps every attribute of an element, so a value
+// given twice survived as a second "value" property when the first was
+// dropped as not a number, and reached the parameter as NaN.
+TEST (CorruptState, RepeatedValuesAreCheckedUntilOneIsANumber)
+{
+    const std::pair<std::string, float> cases[] = {
+        { R"(<LUMIVELLE_STATE><A id="fly"value="nAn"value="nAn"></)", 3.0f }, // the smallest input found
+        { R"(<LUMIVELLE_STATE><PARAM id="fly" value="nan" value="nan" value="nan"/></LUMIVELLE_STATE>)", 3.0f },
+        { R"(<LUMIVELLE_STATE><PARAM id="fly" value="nan" value="5"/></LUMIVELLE_STATE>)", 5.0f },
+        { R"(<LUMIVELLE_STATE><PARAM id="fly" value="5" value="nan"/></LUMIVELLE_STATE>)", 5.0f },
+    };
+
+    for (const auto& [text, expectedFly] : cases)
+        EXPECT_NEAR (flyAfterRestoring (text), expectedFly, 1.0e-5f) << text;
+}
+
 // A host's generic editor hands typed text to the parameter: the same
 // guarded reading, and never a value that is not a number.
 TEST (CorruptState, HostTypedValuesAreReadSafely)
