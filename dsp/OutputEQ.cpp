@@ -121,16 +121,9 @@ void OutputEQ::update (float newHighPassFreq, float newLowMidFreq, float newLowM
     const float frequency = glideTowards (juce::jlimit (80.0f, 8000.0f, newLowMidFreq), lowMidFreq, glideOf (Section::lowMid));
     const float gain = juce::jlimit (-12.0f, 12.0f, newLowMidGain);
     const float q = juce::jlimit (0.1f, 10.0f, newLowMidQ);
-    if (movedFrom (frequency, lowMidFreq, frequencyTolerance) || movedFrom (gain, lowMidGain, gainTolerance)
-        || movedFrom (q, lowMidQ, qTolerance))
-    {
-        lowMidFreq = frequency;
-        lowMidGain = gain;
-        lowMidQ = q;
-        writeDesign (*lowMidCoefficients, designPeak (lowMidFreq, lowMidGain, lowMidQ, sampleRate));
-    }
+    updatePeak (*lowMidCoefficients, lowMidFreq, lowMidGain, lowMidQ, frequency, gain, q);
 
-    updateHighMid (fixedHighMidFreq, fixedHighMidGain, fixedHighMidQ);
+    updatePeak (*highMidCoefficients, highMidFreq, highMidGain, highMidQ, fixedHighMidFreq, fixedHighMidGain, fixedHighMidQ);
 
     const float lowPass = glideTowards (juce::jlimit (20.0f, 20000.0f, newLowPassFreq), lowPassFreq,
                                         glideOf (Section::lowPass));
@@ -153,18 +146,18 @@ bool OutputEQ::isAtRest (Section section) const noexcept
     return true;
 }
 
-void OutputEQ::updateHighMid (float frequency, float gainDb, float q) noexcept
+void OutputEQ::updatePeak (Coefficients& target, float& storedFreq, float& storedGain, float& storedQ,
+                           float frequency, float gainDb, float q) const noexcept
 {
-    if (movedFrom (frequency, highMidFreq, frequencyTolerance) || movedFrom (gainDb, highMidGain, gainTolerance)
-        || movedFrom (q, highMidQ, qTolerance))
+    if (movedFrom (frequency, storedFreq, frequencyTolerance) || movedFrom (gainDb, storedGain, gainTolerance)
+        || movedFrom (q, storedQ, qTolerance))
     {
-        highMidFreq = frequency;
-        highMidGain = gainDb;
-        highMidQ = q;
-        writeDesign (*highMidCoefficients, designPeak (highMidFreq, highMidGain, highMidQ, sampleRate));
+        storedFreq = frequency;
+        storedGain = gainDb;
+        storedQ = q;
+        writeDesign (target, designPeak (frequency, gainDb, q, sampleRate));
     }
 }
-
 
 // The cascade over a block, channels side by side so their independent
 // recursions overlap. Coefficients and states stay in registers.

@@ -139,7 +139,9 @@ private:
     template <size_t numChannels>
     static void filter (const Cascade& cascade, std::array<ChannelFilters*, numChannels> filters,
                         std::array<float*, numChannels> channels, int numSamples) noexcept;
-    void updateHighMid (float frequency, float gainDb, float q) noexcept;
+    // Redesigns a bell when one of its settings moved beyond its tolerance.
+    void updatePeak (Coefficients& target, float& storedFreq, float& storedGain, float& storedQ,
+                     float frequency, float gainDb, float q) const noexcept;
     bool isAtRest (Section section) const noexcept;
 
     double sampleRate = 44100.0;

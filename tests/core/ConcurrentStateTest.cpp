@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "core/Parameters.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,7 @@ juce::MemoryBlock stateWith (std::initializer_list<std::pair<const char*, float>
 {
     LumivelleProcessor source;
     for (const auto& [id, value] : settings)
-    {
-        auto* parameter = source.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+        harness::setParameter (source, id, value);
     juce::MemoryBlock state;
     source.getStateInformation (state);
     return state;

@@ -1,5 +1,6 @@
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,6 @@ float valueOf (LumivelleProcessor& processor, const char* id)
 {
     return processor.parameters.getRawParameterValue (id)->load();
 }
-
-void setParameter (LumivelleProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 } // namespace
 
 // Numbers the text reader accepts but no parameter can hold. Infinities (and
@@ -47,7 +42,7 @@ TEST (CorruptState, NonNumericValuesNeverReachTheAudio)
     for (const auto& c : cases)
     {
         LumivelleProcessor processor (juce::File {});
-        setParameter (processor, "fly", 7.0f);
+        harness::setParameter (processor, "fly", 7.0f);
         processor.prepareToPlay (48000.0, 64);
 
         const auto state = frame (juce::String (R"(<LUMIVELLE_STATE><PARAM id="fly" value=")") + c.text

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -80,10 +81,7 @@ TEST (State, RoundTripReproducesEveryValue)
         { "eq_lm_q", 0.37f }, { "eq_lm_gain", -6.5f }, { "reverb_predelay", 199.5f },
     };
     for (const auto& [id, value] : settings)
-    {
-        auto* parameter = source.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+        harness::setParameter (source, id, value);
 
     juce::MemoryBlock state;
     source.getStateInformation (state);
