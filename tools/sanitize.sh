@@ -14,7 +14,8 @@
 #   no stage named: all three.
 #   --quick           the CI variant: 2 s of concurrency, fuzz smoke runs only
 #   --stress-seconds  seconds of concurrent restore/automation (default 20, quick 2)
-#   --fuzz-runs N     additionally run every fuzz target for N executions
+#   --fuzz-runs N     additionally run every fuzz target for N executions, one per
+#                     core at a time (logs in build-asan/tests/fuzz/long-<name>.log)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${LUMIVELLE_JOBS:-2}
@@ -28,7 +29,7 @@ while [ $# -gt 0 ]; do
     --stress-seconds) stress_seconds=$2; shift ;;
     --fuzz-runs) fuzz_runs=$2; shift ;;
     asan|tsan|fuzz) stages+=("$1") ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     *) echo "sanitize.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
@@ -66,24 +67,42 @@ run_tsan() {
   LUMIVELLE_STRESS_SECONDS=$stress_seconds "$root/build-tsan/tests/lumivelle_tests" --gtest_filter='ConcurrentState.*'
 }
 
+long_fuzz_run() { # name
+  local name=$1 dir="$root/build-asan/tests/fuzz"
+  # New inputs collect in a scratch folder; the committed corpus is only read.
+  local scratch="$dir/long-$name"
+  mkdir -p "$scratch"
+  local dictionary=()
+  [ -f "$root/tests/fuzz/$name.dict" ] && dictionary=(-dict="$root/tests/fuzz/$name.dict")
+  # The preset target writes a file per input: memory is faster than disk.
+  local tmp=${TMPDIR:-/tmp}
+  [ -d /dev/shm ] && [ -w /dev/shm ] && tmp=/dev/shm
+  local status=0
+  (cd "$scratch" && TMPDIR=$tmp "$dir/fuzz_$name" -runs="$fuzz_runs" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 "${dictionary[@]}" "$scratch" "$root/tests/fuzz/corpus/$name") > "$dir/long-$name.log" 2>&1 \
+      || status=$?
+  tail -n 7 "$dir/long-$name.log" | sed "s/^/  $name: /"
+  return $status
+}
+
 run_fuzz() {
   echo "== fuzz: libFuzzer targets, smoke runs over the corpora"
   configure_asan
   ninja -C "$root/build-asan" -j "$jobs" lumivelle_fuzzers
   ctest --test-dir "$root/build-asan" --output-on-failure -R '^Fuzz\.'
   if [ "$fuzz_runs" -gt 0 ]; then
+    # One target per core at a time; each logs to build-asan/tests/fuzz/long-<name>.log.
+    local targets=() failed=0
     for target in "$root"/build-asan/tests/fuzz/fuzz_*; do
-      [ -x "$target" ] || continue
-      name=${target##*/fuzz_}
-      echo "== fuzz: $name for $fuzz_runs executions"
-      # New inputs collect in a scratch folder; the committed corpus is only read.
-      scratch="$root/build-asan/tests/fuzz/long-$name"
-      mkdir -p "$scratch"
-      dictionary=()
-      [ -f "$root/tests/fuzz/$name.dict" ] && dictionary=(-dict="$root/tests/fuzz/$name.dict")
-      (cd "$scratch" && "$target" -runs="$fuzz_runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-          "${dictionary[@]}" "$scratch" "$root/tests/fuzz/corpus/$name")
+      [ -x "$target" ] && targets+=("${target##*/fuzz_}")
     done
+    for name in "${targets[@]}"; do
+      while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || failed=1; done
+      echo "== fuzz: $name for $fuzz_runs executions"
+      long_fuzz_run "$name" &
+    done
+    while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n || failed=1; done
+    [ "$failed" -eq 0 ] || { echo "sanitize.sh: a long fuzz run found something (see its log)" >&2; exit 1; }
   fi
 }
 
