@@ -118,12 +118,14 @@ void OutputEQ::update (float newHighPassFreq, float newLowMidFreq, float newLowM
         writeDesign (*highPassCoefficients, designHighPass (highPassFreq, sampleRate));
     }
 
-    const float frequency = glideTowards (juce::jlimit (80.0f, 8000.0f, newLowMidFreq), lowMidFreq, glideOf (Section::lowMid));
+    const float frequency = glideTowards (juce::jlimit (80.0f, 8000.0f, newLowMidFreq), lowMidFreq,
+                                          glideOf (Section::lowMid));
     const float gain = juce::jlimit (-12.0f, 12.0f, newLowMidGain);
     const float q = juce::jlimit (0.1f, 10.0f, newLowMidQ);
     updatePeak (*lowMidCoefficients, lowMidFreq, lowMidGain, lowMidQ, frequency, gain, q);
 
-    updatePeak (*highMidCoefficients, highMidFreq, highMidGain, highMidQ, fixedHighMidFreq, fixedHighMidGain, fixedHighMidQ);
+    updatePeak (*highMidCoefficients, highMidFreq, highMidGain, highMidQ,
+                fixedHighMidFreq, fixedHighMidGain, fixedHighMidQ);
 
     const float lowPass = glideTowards (juce::jlimit (20.0f, 20000.0f, newLowPassFreq), lowPassFreq,
                                         glideOf (Section::lowPass));
@@ -147,7 +149,7 @@ bool OutputEQ::isAtRest (Section section) const noexcept
 }
 
 void OutputEQ::updatePeak (Coefficients& target, float& storedFreq, float& storedGain, float& storedQ,
-                           float frequency, float gainDb, float q) const noexcept
+                           float frequency, float gainDb, float q) noexcept
 {
     if (movedFrom (frequency, storedFreq, frequencyTolerance) || movedFrom (gainDb, storedGain, gainTolerance)
         || movedFrom (q, storedQ, qTolerance))

@@ -141,7 +141,7 @@ private:
                         std::array<float*, numChannels> channels, int numSamples) noexcept;
     // Redesigns a bell when one of its settings moved beyond its tolerance.
     void updatePeak (Coefficients& target, float& storedFreq, float& storedGain, float& storedQ,
-                     float frequency, float gainDb, float q) const noexcept;
+                     float frequency, float gainDb, float q) noexcept;
     bool isAtRest (Section section) const noexcept;
 
     double sampleRate = 44100.0;
