@@ -15,8 +15,18 @@ if(LUMIVELLE_FUZZ)
     if(NOT LUMIVELLE_SANITIZE)
         set(LUMIVELLE_SANITIZE address undefined)
     endif()
+    # The list is named relative to the build tree (<checkout>/build-asan), so
+    # compile lines, and with them the compiler cache, are alike in every
+    # checkout; the cache is told to hash the list's contents instead.
+    set(lumivelle_coverage_ignore ${CMAKE_SOURCE_DIR}/tests/fuzz/coverage-ignore.txt)
+    file(RELATIVE_PATH lumivelle_coverage_ignore_relative ${CMAKE_BINARY_DIR} ${lumivelle_coverage_ignore})
     add_compile_options(-fsanitize=fuzzer-no-link
-                        -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/coverage-ignore.txt)
+                        -fsanitize-coverage-ignorelist=${lumivelle_coverage_ignore_relative})
+    if(CCACHE_PROGRAM)
+        # The launcher is "cmake -E env VAR=... ccache": one more variable after "env".
+        list(INSERT CMAKE_CXX_COMPILER_LAUNCHER 3 CCACHE_EXTRAFILES=${lumivelle_coverage_ignore})
+        list(INSERT CMAKE_C_COMPILER_LAUNCHER 3 CCACHE_EXTRAFILES=${lumivelle_coverage_ignore})
+    endif()
 endif()
 
 if(LUMIVELLE_SANITIZE)
