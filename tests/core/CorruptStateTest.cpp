@@ -8,12 +8,12 @@
 
 namespace
 {
-juce::MemoryBlock frame (const juce::String& xmlText)
+juce::MemoryBlock frameBytes (const std::string& text)
 {
     juce::MemoryOutputStream out;
     out.write ("VC2!", 4);
-    out.writeInt (static_cast<int> (xmlText.getNumBytesAsUTF8()));
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeInt (static_cast<int> (text.size()));
+    out.write (text.data(), text.size());
     out.writeByte (0);
     return out.getMemoryBlock();
 }
@@ -45,7 +45,7 @@ TEST (CorruptState, NonNumericValuesNeverReachTheAudio)
         harness::setParameter (processor, "fly", 7.0f);
         processor.prepareToPlay (48000.0, 64);
 
-        const auto state = frame (juce::String (R"(<LUMIVELLE_STATE><PARAM id="fly" value=")") + c.text
+        const auto state = frameBytes (std::string (R"(<LUMIVELLE_STATE><PARAM id="fly" value=")") + c.text
                                   + R"("/><PARAM id="eq_lm_gain" value=")" + c.text + R"("/></LUMIVELLE_STATE>)");
         processor.setStateInformation (state.getData(), (int) state.getSize());
 
@@ -70,16 +70,6 @@ TEST (CorruptState, NonNumericValuesNeverReachTheAudio)
 
 namespace
 {
-juce::MemoryBlock frameBytes (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt (static_cast<int> (text.size()));
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 // The start of a state that sets "fly" to 5 (its default is 3).
 const std::string flyAtFive = R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/>)";
 
