@@ -61,34 +61,10 @@ pass() { results+=("PASS  $1"); }
 fail() { results+=("FAIL  $1"); failed=1; }
 skip() { results+=("SKIP  $1"); }
 
-xvfb_pid=""
-cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
-    fi
-}
-trap cleanup EXIT
-
-# A private X server on a display number it picks itself (-displayfd writes
-# the number once the server accepts connections).
-start_xvfb() {
-    command -v Xvfb >/dev/null || return 1
-    local number_file=$work/xvfb-display
-    : > "$number_file"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$number_file" ] && break
-        kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_pid=""; return 1; }
-        sleep 0.1
-    done
-    [ -s "$number_file" ] || return 1
-    export DISPLAY=":$(head -n 1 "$number_file")"
-}
+source "$root/tools/private-xvfb.sh"
 
 editor_args=()
-if start_xvfb; then
+if start_private_xvfb "$work"; then
     echo "validate-hosts: Xvfb on $DISPLAY"
 else
     echo "validate-hosts: Xvfb could not start (see $work/xvfb.log): the editor checks are skipped"

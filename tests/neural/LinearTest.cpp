@@ -1,3 +1,4 @@
+#include "RunModel.h"
 #include "neural/dsp.h"
 #include "tests/support/RandomSignal.h"
 
@@ -8,15 +9,6 @@
 
 namespace
 {
-std::vector<float> run (neural::DSP& model, std::vector<float> input)
-{
-    std::vector<float> output (input.size());
-    float* inputs[] = { input.data() };
-    float* outputs[] = { output.data() };
-    model.process (inputs, outputs, int (input.size()));
-    return output;
-}
-
 // Runs `input` through the model in consecutive blocks of the given lengths.
 std::vector<float> run_in_blocks (neural::DSP& model, const std::vector<float>& input, const std::vector<int>& lengths)
 {

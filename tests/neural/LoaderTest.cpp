@@ -1,4 +1,5 @@
 #include "TemporaryFolder.h"
+#include "RunModel.h"
 #include "neural/dsp.h"
 
 #include <gtest/gtest.h>
@@ -56,15 +57,6 @@ bool failed_as (Failure failure, const std::exception& error)
 bool is_json_failure (Failure failure)
 {
     return failure == Failure::json_parse_error || failure == Failure::json_type_error;
-}
-
-std::vector<float> run (neural::DSP& model, std::vector<float> input)
-{
-    std::vector<float> output (input.size());
-    float* inputs[] = { input.data() };
-    float* outputs[] = { output.data() };
-    model.process (inputs, outputs, int (input.size()));
-    return output;
 }
 } // namespace
 
