@@ -38,7 +38,9 @@ struct AudioThreadResult
     float peak = 0.0f;
 };
 
-// The host's audio thread: blocks of noise until told to stop.
+// The host's audio thread: blocks of noise of this peak until told to stop.
+constexpr float inputPeak = 0.5f;
+
 void runAudio (LumivelleProcessor& processor, const std::atomic<bool>& stop, AudioThreadResult& result)
 {
     constexpr int block = 256;
@@ -50,7 +52,7 @@ void runAudio (LumivelleProcessor& processor, const std::atomic<bool>& stop, Aud
     {
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < block; ++i)
-                buffer.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+                buffer.setSample (c, i, inputPeak * (random.nextFloat() * 2.0f - 1.0f));
 
         processor.processBlock (buffer, midi);
 
@@ -112,7 +114,7 @@ TEST (ConcurrentState, RestoringAndAutomatingWhileProcessing)
     EXPECT_EQ (audio.badSamples, 0);
     // Random settings and restores reach about three times the input's
     // peak; output low-pass jumps that burst used to reach over 300 times.
-    EXPECT_LT (audio.peak, 10.0f * 0.5f);
+    EXPECT_LT (audio.peak, 10.0f * inputPeak);
 
     for (const auto& spec : parameterSpecs)
     {
