@@ -26,17 +26,20 @@ public:
     void process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
                   int numChannels, int numSamples) noexcept
     {
-        process (wet, dry, numChannels, numSamples, [] (float&, float&) noexcept {});
+        process (wet, dry, numChannels, 0, numSamples, [] (float&, float&) noexcept {});
     }
 
     // The same, with a last stage for the wet signal run frame by frame inside
     // the mix's own per-sample loop: finishWetFrame (left, right) changes
     // channels 0 and 1 of wet in place just before they are mixed. The
     // envelope's chain of dependent operations then overlaps the stage's.
-    // Needs at least two channels.
+    // Needs at least two channels. Mixes the samples from startSample on.
     template <typename WetStage>
     void process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
-                  int numChannels, int numSamples, WetStage&& finishWetFrame) noexcept;
+                  int numChannels, int startSample, int numSamples, WetStage&& finishWetFrame) noexcept;
+
+    // Lets the dry envelope start again from silence; the mix ramp is kept.
+    void reset() noexcept { outputEnvelope = 0.0f; }
 
     float getEnvelope() const noexcept { return outputEnvelope; }
     const juce::SmoothedValue<float>& getMixSmoothed() const noexcept { return mixSmoothed; }
@@ -80,26 +83,29 @@ void DuckedMix::computeShares (const float* dryLeft, const float* dryRight, floa
 
         const auto v = ramping ? mixSmoothed.getNextValue() : steadyMix;
         const auto level = juce::jmax (std::abs (dryLeft[i]), std::abs (dryRight[i]));
+        // Far above full scale the duck stops at silence instead of
+        // flipping the wet signal's polarity.
         envelope += (level - envelope) * followerCoefficients[level <= envelope ? 1 : 0];
         dryShare[i] = 1.0f - v;
-        wetShare[i] = v * ((1.0f - duckingDepth * envelope) * duckingMakeUp);
+        wetShare[i] = v * (std::max (0.0f, 1.0f - duckingDepth * envelope) * duckingMakeUp);
     }
     outputEnvelope = envelope;
 }
 
 template <typename WetStage>
 void DuckedMix::process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
-                         int numChannels, int numSamples, WetStage&& finishWetFrame) noexcept
+                         int numChannels, int startSample, int numSamples, WetStage&& finishWetFrame) noexcept
 {
     if (numChannels < 1)
         return;
 
     const int second = numChannels >= 2 ? 1 : 0;
     std::array<float, chunkLength> dryShare, wetShare;
+    const int end = startSample + numSamples;
 
-    for (int start = 0; start < numSamples; start += chunkLength)
+    for (int start = startSample; start < end; start += chunkLength)
     {
-        const int length = std::min (chunkLength, numSamples - start);
+        const int length = std::min (chunkLength, end - start);
         computeShares (dry.getReadPointer (0, start), dry.getReadPointer (second, start),
                        wet.getWritePointer (0, start), wet.getWritePointer (second, start),
                        dryShare.data(), wetShare.data(), length, finishWetFrame);

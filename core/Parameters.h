@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 // The fifteen host parameters, in the order hosts see them. Everything that
 // changes the sound goes through these; IDs are stored in sessions and
@@ -24,6 +25,15 @@ inline constexpr const char* eqHighMidGain = "eq_hm_gain";
 inline constexpr const char* eqHighMidQ = "eq_hm_q";
 } // namespace ParameterIDs
 
+// Positions in parameterSpecs, for code that reads values by index.
+enum class Param
+{
+    fly, dryWet, reverbHighPass, reverbBandwidth, reverbPreDelay, reverbLift, reverbGlow, reverbWidth,
+    eqLowPassFreq, eqLowMidFreq, eqLowMidGain, eqLowMidQ, eqHighMidFreq, eqHighMidGain, eqHighMidQ
+};
+
+inline constexpr int numParameters = 15;
+
 struct ParameterSpec
 {
     const char* id;
@@ -31,7 +41,7 @@ struct ParameterSpec
     float start, end, interval, skew, defaultValue;
 };
 
-inline constexpr std::array<ParameterSpec, 15> parameterSpecs {{
+inline constexpr std::array<ParameterSpec, numParameters> parameterSpecs {{
     { ParameterIDs::fly,             "Fly",              0.3f,  12.0f,    0.1f,  1.0f, 3.0f },
     { ParameterIDs::dryWet,          "Mix",              0.0f,  100.0f,   0.1f,  1.0f, 100.0f },
     { ParameterIDs::reverbHighPass,  "High Pass",        20.0f, 500.0f,   1.0f,  1.0f, 150.0f },
@@ -48,6 +58,25 @@ inline constexpr std::array<ParameterSpec, 15> parameterSpecs {{
     { ParameterIDs::eqHighMidGain,   "EQ High-Mid Gain", -12.0f, 12.0f,   0.1f,  1.0f, 0.0f },
     { ParameterIDs::eqHighMidQ,      "EQ High-Mid Q",    0.1f,  10.0f,    0.01f, 0.5f, 1.0f },
 }};
+
+constexpr const ParameterSpec& specOf (Param p) noexcept
+{
+    return parameterSpecs[static_cast<std::size_t> (p)];
+}
+
+namespace ParameterTableCheck
+{
+constexpr bool sameText (const char* a, const char* b)
+{
+    return *a == *b && (*a == '\0' || sameText (a + 1, b + 1));
+}
+
+static_assert (parameterSpecs.size() == numParameters);
+static_assert (sameText (specOf (Param::fly).id, ParameterIDs::fly));
+static_assert (sameText (specOf (Param::reverbWidth).id, ParameterIDs::reverbWidth));
+static_assert (sameText (specOf (Param::eqLowMidQ).id, ParameterIDs::eqLowMidQ));
+static_assert (sameText (specOf (Param::eqHighMidQ).id, ParameterIDs::eqHighMidQ));
+} // namespace ParameterTableCheck
 
 // Root tag of the saved state and of preset files.
 inline constexpr const char* stateType = "LUMIVELLE_STATE";

@@ -36,18 +36,6 @@ bool hasSampleAbove (const float* samples, int numSamples, float threshold) noex
     return false;
 }
 
-const std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& tree, const char* id)
-{
-    auto* value = tree.getRawParameterValue (id);
-    jassert (value != nullptr);
-    return *value;
-}
-
-float load (const std::atomic<float>& value) noexcept
-{
-    return value.load (std::memory_order_relaxed);
-}
-
 // The processor feeds the model one mono channel and takes one back; a model
 // asking for more would read and write channels that do not exist.
 bool isMonoModel (const neural::DSP& model)
@@ -74,28 +62,12 @@ std::unique_ptr<neural::DSP> loadToneModel (const juce::File& modelFile)
 }
 } // namespace
 
-LumivelleProcessor::ParameterValues::ParameterValues (juce::AudioProcessorValueTreeState& tree)
-    : fly (rawValue (tree, ParameterIDs::fly)),
-      dryWet (rawValue (tree, ParameterIDs::dryWet)),
-      highPass (rawValue (tree, ParameterIDs::reverbHighPass)),
-      bandwidth (rawValue (tree, ParameterIDs::reverbBandwidth)),
-      preDelay (rawValue (tree, ParameterIDs::reverbPreDelay)),
-      lift (rawValue (tree, ParameterIDs::reverbLift)),
-      glow (rawValue (tree, ParameterIDs::reverbGlow)),
-      width (rawValue (tree, ParameterIDs::reverbWidth)),
-      lowPass (rawValue (tree, ParameterIDs::eqLowPassFreq)),
-      lowMidFreq (rawValue (tree, ParameterIDs::eqLowMidFreq)),
-      lowMidGain (rawValue (tree, ParameterIDs::eqLowMidGain)),
-      lowMidQ (rawValue (tree, ParameterIDs::eqLowMidQ))
-{
-}
-
 LumivelleProcessor::LumivelleProcessor (const juce::File& modelFile)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateType, createParameterLayout()),
-      values (parameters),
+      settings (parameters),
       model (loadToneModel (modelFile))
 {
 }
@@ -153,17 +125,17 @@ void LumivelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
 
+    settings.read();
     FiniteInput::zeroNonFiniteSamples (buffer);
     fillEmptySecondChannel (buffer);
     runToneModel (buffer, numChannels, numSamples);
     takeDryCopy (buffer, numChannels, numSamples);
 
-    const auto wetShare = load (values.dryWet) / 100.0f;
     applyPlateParameters();
     runPlate (buffer, numChannels, numSamples);
-    updateOutputEQ (numSamples);
-    mix.setMix (wetShare);
+    mix.setMix (settings[Param::dryWet] / 100.0f);
     equaliseAndMix (buffer, numChannels, numSamples);
+    silenceIfNotFinite (buffer, numChannels, numSamples);
 }
 
 void LumivelleProcessor::fillEmptySecondChannel (juce::AudioBuffer<float>& buffer) const noexcept
@@ -225,6 +197,9 @@ void LumivelleProcessor::runToneModel (juce::AudioBuffer<float>& buffer, int num
             modelInput[(size_t) i] = 0.5f * (left[start + i] + right[start + i]);
 
         model->process (input, output, length);
+        // Huge but finite weights can overflow; what the model cannot
+        // represent is treated like non-finite input.
+        FiniteInput::zeroNonFinite (modelOutput.data(), length);
 
         for (int c = 0; c < numChannels; ++c)
             std::copy (modelOutput.begin(), modelOutput.begin() + length, channels[c] + start);
@@ -247,13 +222,13 @@ void LumivelleProcessor::applyPlateParameters() noexcept
     if (std::abs (plate.getSize() - plateSize) >= 0.001f)
         plate.setSize (plateSize);
 
-    plate.setDecayTime (load (values.fly));
+    plate.setDecayTime (settings[Param::fly]);
     plate.setDamping();
-    plate.setLift (load (values.lift) / 100.0f);
-    plate.setGlow (load (values.glow) / 100.0f);
-    plate.setBandwidth (load (values.bandwidth) / 100.0f);
-    plate.setPreDelayMs (load (values.preDelay));
-    plate.setWidth (load (values.width) / 100.0f);
+    plate.setLift (settings[Param::reverbLift] / 100.0f);
+    plate.setGlow (settings[Param::reverbGlow] / 100.0f);
+    plate.setBandwidth (settings[Param::reverbBandwidth] / 100.0f);
+    plate.setPreDelayMs (settings[Param::reverbPreDelay]);
+    plate.setWidth (settings[Param::reverbWidth] / 100.0f);
 }
 
 void LumivelleProcessor::runPlate (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
@@ -270,29 +245,65 @@ void LumivelleProcessor::runPlate (juce::AudioBuffer<float>& buffer, int numChan
 
 void LumivelleProcessor::updateOutputEQ (int numSamples) noexcept
 {
-    outputEQ.update (load (values.highPass), load (values.lowMidFreq), load (values.lowMidGain),
-                     load (values.lowMidQ), load (values.lowPass), numSamples);
+    outputEQ.update (settings[Param::reverbHighPass], settings[Param::eqLowMidFreq], settings[Param::eqLowMidGain],
+                     settings[Param::eqLowMidQ], settings[Param::eqLowPassFreq], numSamples);
 }
 
 void LumivelleProcessor::equaliseAndMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
+    // A frequency move glides an octave per OutputEQ::glideSamples samples
+    // whatever the block length: while one runs, the block goes through in
+    // pieces of that length, each with its own step. Outside a glide an
+    // update with a piece's length is the same as one with the block's.
+    int start = 0;
+    do
+    {
+        const auto piece = juce::jmin (numSamples - start, OutputEQ::glideSamples);
+        updateOutputEQ (piece);
+        const auto length = outputEQ.isGliding() ? piece : numSamples - start;
+        equaliseAndMixPiece (buffer, numChannels, start, length);
+        start += length;
+    } while (start < numSamples);
+}
+
+void LumivelleProcessor::equaliseAndMixPiece (juce::AudioBuffer<float>& buffer, int numChannels, int start,
+                                              int length) noexcept
+{
     // Stereo: the equaliser runs frame by frame inside the mix's loop, where
     // its filter chain and the mix's envelope overlap. The result is that of
-    // equalising the whole block first, then mixing.
+    // equalising the whole piece first, then mixing.
     if (numChannels >= 2 && outputEQ.isPrepared())
     {
         OutputEQ::StereoFrames equaliser (outputEQ);
-        if (equaliser.canSkipFlatBells (buffer.getReadPointer (0), buffer.getReadPointer (1), numSamples))
-            mix.process (buffer, dryBuffer, numChannels, numSamples,
+        if (equaliser.canSkipFlatBells (buffer.getReadPointer (0, start), buffer.getReadPointer (1, start), length))
+            mix.process (buffer, dryBuffer, numChannels, start, length,
                          [&equaliser] (float& left, float& right) noexcept { equaliser.processSkippingFlatBells (left, right); });
         else
-            mix.process (buffer, dryBuffer, numChannels, numSamples,
+            mix.process (buffer, dryBuffer, numChannels, start, length,
                          [&equaliser] (float& left, float& right) noexcept { equaliser.process (left, right); });
         return;
     }
 
-    outputEQ.process (buffer);
-    mix.process (buffer, dryBuffer, numChannels, numSamples);
+    outputEQ.process (buffer, start, length);
+    mix.process (buffer, dryBuffer, numChannels, start, length, [] (float&, float&) noexcept {});
+}
+
+void LumivelleProcessor::silenceIfNotFinite (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    // Nothing that reaches the chain is non-finite, but should a stage ever
+    // produce such a sample it would circulate in the feedback for good.
+    // One check per block: the block goes out silent and every stage with
+    // memory starts again from rest, so the next block is clean.
+    bool allFinite = true;
+    for (int c = 0; c < numChannels; ++c)
+        allFinite = allFinite && ! FiniteInput::containsNonFinite (buffer.getReadPointer (c), numSamples);
+    if (allFinite)
+        return;
+
+    buffer.clear();
+    plate.reset();
+    outputEQ.reset();
+    mix.reset();
 }
 
 juce::AudioProcessorEditor* LumivelleProcessor::createEditor()

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "core/DuckedMix.h"
+#include "core/ParameterSnapshot.h"
 #include "dsp/DattorroPlate.h"
 #include "dsp/OutputEQ.h"
 
@@ -63,25 +64,6 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
-    // Raw (denormalised) values the audio thread reads once per block.
-    struct ParameterValues
-    {
-        explicit ParameterValues (juce::AudioProcessorValueTreeState&);
-
-        const std::atomic<float>& fly;
-        const std::atomic<float>& dryWet;
-        const std::atomic<float>& highPass;
-        const std::atomic<float>& bandwidth;
-        const std::atomic<float>& preDelay;
-        const std::atomic<float>& lift;
-        const std::atomic<float>& glow;
-        const std::atomic<float>& width;
-        const std::atomic<float>& lowPass;
-        const std::atomic<float>& lowMidFreq;
-        const std::atomic<float>& lowMidGain;
-        const std::atomic<float>& lowMidQ;
-    };
-
     void fillEmptySecondChannel (juce::AudioBuffer<float>&) const noexcept;
     void prepareToneModel (double sampleRate, int samplesPerBlock);
     void runToneModel (juce::AudioBuffer<float>&, int numChannels, int numSamples) noexcept;
@@ -90,8 +72,10 @@ private:
     void runPlate (juce::AudioBuffer<float>&, int numChannels, int numSamples) noexcept;
     void updateOutputEQ (int numSamples) noexcept;
     void equaliseAndMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void equaliseAndMixPiece (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length) noexcept;
+    void silenceIfNotFinite (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
-    ParameterValues values;
+    ParameterSnapshot settings;
     OutputEQ outputEQ;
     std::unique_ptr<neural::DSP> model;
     std::vector<float> modelInput, modelOutput;

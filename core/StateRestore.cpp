@@ -1,6 +1,7 @@
 #include "core/StateRestore.h"
 
 #include "core/NumberText.h"
+#include "core/XmlNesting.h"
 #include "core/Utf8Validation.h"
 
 #include <cctype>
@@ -53,6 +54,13 @@ void replaceParameterState (juce::AudioProcessorValueTreeState& parameters, juce
         child.setProperty (idProperty, ranged->getParameterID(), nullptr);
         child.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
         restored.appendChild (child, nullptr);
+    }
+
+    if (restored.getType() != parameters.state.getType())
+    {
+        juce::ValueTree canonical (parameters.state.getType());
+        canonical.copyPropertiesAndChildrenFrom (restored, nullptr);
+        restored = canonical;
     }
 
     parameters.replaceState (restored);
@@ -135,15 +143,71 @@ bool hasDocumentTypeDeclaration (std::string_view text)
 {
     return text.find ("<!DOCTYPE") != std::string_view::npos;
 }
+
+std::string_view withoutByteOrderMark (std::string_view text)
+{
+    constexpr std::string_view mark = "\xef\xbb\xbf";
+    return text.substr (0, mark.size()) == mark ? text.substr (mark.size()) : text;
+}
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseStateText (const char* text, std::size_t length)
+juce::String whyStateTextIsRefused (const char* text, std::size_t length)
 {
-    const std::string_view view { text, length };
-    if (! isValidUtf8 (text, length) || hasInstructionAfterDeclaration (view) || hasMalformedReference (view)
-        || hasDocumentTypeDeclaration (view))
+    const auto view = withoutByteOrderMark ({ text, length });
+    if (view.size() > maxStateTextBytes)
+        return "it is larger than " + juce::String (maxStateTextBytes >> 20) + " MB";
+    if (! isValidUtf8 (view.data(), view.size()))
+        return "it is not UTF-8 text";
+
+    const auto depth = plainXmlDepth (view);
+    if (depth == notPlainXml)
+        return "it is not plain XML (a tag, comment or declaration is malformed or unsupported)";
+    if (depth > maxStateNesting)
+        return "its elements nest deeper than " + juce::String (maxStateNesting) + " levels";
+    if (hasInstructionAfterDeclaration (view))
+        return "it holds a processing instruction";
+    if (hasMalformedReference (view))
+        return "it holds an incomplete character or entity reference";
+    if (hasDocumentTypeDeclaration (view))
+        return "it holds a document type declaration";
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> parseStateText (const char* text, std::size_t length, juce::String* whyRefused)
+{
+    if (auto reason = whyStateTextIsRefused (text, length); reason.isNotEmpty())
+    {
+        if (whyRefused != nullptr)
+            *whyRefused = reason;
         return {};
-    return juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (length)));
+    }
+
+    const auto view = withoutByteOrderMark ({ text, length });
+    auto xml = juce::parseXML (juce::String::fromUTF8 (view.data(), static_cast<int> (view.size())));
+    if (xml == nullptr && whyRefused != nullptr)
+        *whyRefused = "it is not valid XML";
+    return xml;
+}
+
+std::unique_ptr<juce::XmlElement> parseStateFile (const juce::File& file, juce::String* whyRefused)
+{
+    const auto refuse = [whyRefused] (juce::String reason)
+    {
+        if (whyRefused != nullptr)
+            *whyRefused = std::move (reason);
+        return nullptr;
+    };
+
+    if (! file.existsAsFile())
+        return refuse ("it does not exist");
+    // Room for a byte-order mark on top of the text's own limit.
+    if (file.getSize() > static_cast<juce::int64> (maxStateTextBytes + 3))
+        return refuse ("it is larger than " + juce::String (maxStateTextBytes >> 20) + " MB");
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return refuse ("it cannot be read");
+    return parseStateText (static_cast<const char*> (bytes.getData()), bytes.getSize(), whyRefused);
 }
 
 std::unique_ptr<juce::XmlElement> parseSavedState (const void* data, int sizeInBytes)

@@ -711,10 +711,11 @@ void DattorroPlate::runInputRecursions (const BlockSetup& setup, LoopState& s, R
         bandwidthRight += inputBandwidth * (run.preDelayedRight[i] - bandwidthRight);
         const float x = 0.5f * (bandwidthLeft + bandwidthRight);
 
-        // Loud input shortens the tail a little.
+        // Loud input shortens the tail a little. Far above full scale the
+        // factor stops at 0 (no tail) rather than turning the gain negative.
         const float level = std::abs (x);
         envelope += (level - envelope) * (level <= envelope ? release : attack);
-        run.tankGain[i] = run.decay[i] * (1.0f - 0.12f * envelope);
+        run.tankGain[i] = run.decay[i] * std::max (0.0f, 1.0f - 0.12f * envelope);
         run.diffused[i] = x;
     }
     s.lfoPhase1 = phase1;

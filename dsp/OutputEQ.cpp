@@ -97,43 +97,56 @@ void OutputEQ::prepare (double newSampleRate)
     writeDesign (*highMidCoefficients, designPeak (highMidFreq, highMidGain, highMidQ, sampleRate));
     writeDesign (*lowPassCoefficients, designLowPass (lowPassFreq, sampleRate));
 
-    left.reset();
-    right.reset();
+    reset();
     prepared = true;
 }
 
 void OutputEQ::update (float newHighPassFreq, float newLowMidFreq, float newLowMidGain,
                        float newLowMidQ, float newLowPassFreq, int blockLength) noexcept
 {
+    const auto finiteOr = [] (float value, float fallback) { return std::isfinite (value) ? value : fallback; };
+    highPassTarget = juce::jlimit (20.0f, 500.0f, finiteOr (newHighPassFreq, highPassTarget));
+    lowMidTarget = juce::jlimit (80.0f, 8000.0f, finiteOr (newLowMidFreq, lowMidTarget));
+    lowPassTarget = juce::jlimit (20.0f, 20000.0f, finiteOr (newLowPassFreq, lowPassTarget));
+    const float gain = juce::jlimit (-12.0f, 12.0f, finiteOr (newLowMidGain, lowMidGain));
+    const float q = juce::jlimit (0.1f, 10.0f, finiteOr (newLowMidQ, lowMidQ));
+
     const float glide = glideFactor (blockLength);
     // Filters at rest (as after a prepare) hold nothing that could ring.
     const auto glideOf = [this, glide] (Section section) { return isAtRest (section) ? noGlide : glide; };
 
-    const float highPass = glideTowards (juce::jlimit (20.0f, 500.0f, newHighPassFreq), highPassFreq,
-                                         glideOf (Section::highPass));
-    // Written so that a NaN setting also counts as a change.
-    if (! (std::abs (highPass - highPassFreq) < frequencyTolerance))
+    const float highPass = glideTowards (highPassTarget, highPassFreq, glideOf (Section::highPass));
+    if (movedFrom (highPass, highPassFreq, frequencyTolerance))
     {
         highPassFreq = highPass;
         writeDesign (*highPassCoefficients, designHighPass (highPassFreq, sampleRate));
     }
 
-    const float frequency = glideTowards (juce::jlimit (80.0f, 8000.0f, newLowMidFreq), lowMidFreq,
-                                          glideOf (Section::lowMid));
-    const float gain = juce::jlimit (-12.0f, 12.0f, newLowMidGain);
-    const float q = juce::jlimit (0.1f, 10.0f, newLowMidQ);
+    const float frequency = glideTowards (lowMidTarget, lowMidFreq, glideOf (Section::lowMid));
     updatePeak (*lowMidCoefficients, lowMidFreq, lowMidGain, lowMidQ, frequency, gain, q);
 
     updatePeak (*highMidCoefficients, highMidFreq, highMidGain, highMidQ,
                 fixedHighMidFreq, fixedHighMidGain, fixedHighMidQ);
 
-    const float lowPass = glideTowards (juce::jlimit (20.0f, 20000.0f, newLowPassFreq), lowPassFreq,
-                                        glideOf (Section::lowPass));
+    const float lowPass = glideTowards (lowPassTarget, lowPassFreq, glideOf (Section::lowPass));
     if (movedFrom (lowPass, lowPassFreq, frequencyTolerance))
     {
         lowPassFreq = lowPass;
         writeDesign (*lowPassCoefficients, designLowPass (lowPassFreq, sampleRate));
     }
+}
+
+bool OutputEQ::isGliding() const noexcept
+{
+    return movedFrom (highPassTarget, highPassFreq, frequencyTolerance)
+           || movedFrom (lowMidTarget, lowMidFreq, frequencyTolerance)
+           || movedFrom (lowPassTarget, lowPassFreq, frequencyTolerance);
+}
+
+void OutputEQ::reset() noexcept
+{
+    left.reset();
+    right.reset();
 }
 
 bool OutputEQ::isAtRest (Section section) const noexcept
@@ -260,21 +273,24 @@ void OutputEQ::StereoFrames::processSkippingFlatBells (float& leftSample, float&
 
 void OutputEQ::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int numSamples = buffer.getNumSamples();
+    process (buffer, 0, buffer.getNumSamples());
+}
+
+void OutputEQ::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
     if (! prepared || numSamples < 1)
         return;
 
-    const auto cascade = currentCascade();
     if (buffer.getNumChannels() >= 2)
     {
         StereoFrames frames (*this);
-        auto* leftChannel = buffer.getWritePointer (0);
-        auto* rightChannel = buffer.getWritePointer (1);
+        auto* leftChannel = buffer.getWritePointer (0, startSample);
+        auto* rightChannel = buffer.getWritePointer (1, startSample);
         for (int i = 0; i < numSamples; ++i)
             frames.process (leftChannel[i], rightChannel[i]);
     }
     else if (buffer.getNumChannels() == 1)
-        filter<1> (cascade, { &left }, { buffer.getWritePointer (0) }, numSamples);
+        filter<1> (currentCascade(), { &left }, { buffer.getWritePointer (0, startSample) }, numSamples);
 }
 
 const OutputEQ::Coefficients& OutputEQ::getCoefficients (Section section) const noexcept

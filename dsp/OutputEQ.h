@@ -102,14 +102,24 @@ public:
     // design several octaves away would ring out far above the signal once
     // the new poles sit near z = 1. A section at rest (zero states, as after
     // a prepare) takes any move at once. Never allocates.
+    // A setting that is not a finite number is ignored: the section keeps
+    // its last target, so a stray NaN can never be designed or stored.
     void update (float newHighPassFreq, float newLowMidFreq, float newLowMidGain,
                  float newLowMidQ, float newLowPassFreq, int blockLength) noexcept;
+
+    // Whether a frequency is still gliding towards its last target: the next
+    // update moves it on.
+    bool isGliding() const noexcept;
+
+    // Clears every filter state; designs and settings are kept.
+    void reset() noexcept;
 
     static constexpr int glideSamples = 32;
 
     // Filters channel 0 through `left` and channel 1 through `right` in place;
     // further channels are left alone.
     void process (juce::AudioBuffer<float>& buffer) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     bool isPrepared() const noexcept            { return prepared; }
 
@@ -163,6 +173,11 @@ private:
     float highMidGain = fixedHighMidGain;
     float highMidQ = fixedHighMidQ;
     float lowPassFreq = 20000.0f;
+
+    // Where the gliding frequencies are heading: the last finite settings.
+    float highPassTarget = highPassFreq;
+    float lowMidTarget = lowMidFreq;
+    float lowPassTarget = lowPassFreq;
 };
 
 inline OutputEQ::Cascade OutputEQ::currentCascade() const noexcept

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -33,6 +34,62 @@ double number_as_double (const nlohmann::json& value)
     return value.get<double>();
 }
 
+void verify_size (std::uintmax_t size)
+{
+    if (size > MAX_MODEL_FILE_BYTES)
+        throw std::runtime_error ("Model file is larger than " + std::to_string (MAX_MODEL_FILE_BYTES >> 20)
+                                  + " MB, the limit for a model file.");
+}
+
+// The whole file, refused before it is read when it is larger than any
+// model the runtime accepts could be written in.
+std::string read_model_text (const std::filesystem::path& model_file)
+{
+    std::error_code size_error;
+    const auto size = std::filesystem::file_size (model_file, size_error);
+    if (size_error)
+        throw std::runtime_error ("Model file cannot be read: " + size_error.message() + ".");
+    verify_size (size);
+
+    std::ifstream stream (model_file, std::ios::binary);
+    std::string text (static_cast<size_t> (size), '\0');
+    if (! stream.read (text.data(), static_cast<std::streamsize> (size)))
+        throw std::runtime_error ("Model file cannot be read.");
+    return text;
+}
+
+// Copies and comparisons of a JSON value recurse once per level: a file
+// nested a few hundred thousand levels deep would overflow the stack of the
+// host's thread. Counted on the text, before any value exists.
+void verify_nesting (std::string_view text)
+{
+    int depth = 0;
+    bool in_string = false, escaped = false;
+    for (const char c : text)
+    {
+        if (in_string)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"')
+            in_string = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > MAX_MODEL_NESTING)
+                throw std::runtime_error ("Model file nests deeper than " + std::to_string (MAX_MODEL_NESTING)
+                                          + " levels, the limit for a model file.");
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+}
+
 std::optional<double> optional_number (const nlohmann::json& metadata, const char* key)
 {
     if (! metadata.contains (key) || metadata.at (key).is_null())
@@ -53,8 +110,14 @@ std::unique_ptr<DSP> get_dsp (const std::filesystem::path& model_file, dspData& 
     if (! std::filesystem::exists (model_file, status_error) || status_error)
         throw std::runtime_error ("Config file doesn't exist!\n");
 
-    std::ifstream stream (model_file);
-    const auto document = nlohmann::json::parse (stream);
+    return get_dsp_from_text (read_model_text (model_file), record);
+}
+
+std::unique_ptr<DSP> get_dsp_from_text (std::string_view text, dspData& record)
+{
+    verify_size (text.size());
+    verify_nesting (text);
+    const auto document = nlohmann::json::parse (text);
     return get_dsp (document, record);
 }
 

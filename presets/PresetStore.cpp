@@ -60,7 +60,23 @@ juce::String PresetStore::displayNameFor (const juce::File& presetFile)
 
 juce::String PresetStore::sanitiseName (const juce::String& typedName)
 {
-    return typedName.trim().replaceCharacters ("/:*?\"<>|\\", "---------");
+    // Control characters become spaces; leading dots would hide the file
+    // (and "." or ".." would name a folder), so they go, with the spaces
+    // around them.
+    auto name = typedName.replaceCharacters ("/:*?\"<>|\\", "---------");
+    for (juce::juce_wchar c = 1; c < 32; ++c)
+        name = name.replaceCharacter (c, ' ');
+    return name.trim().trimCharactersAtStart (". ").trim();
+}
+
+juce::File PresetStore::presetFileFor (const juce::String& sanitisedName) const
+{
+    // Built by hand rather than with getChildFile, which reads "~", ".." and
+    // separators as paths: the file must be a direct child of the folder.
+    const juce::File file (presetFolder.getFullPathName() + juce::File::getSeparatorString() + sanitisedName + ".xml");
+    if (sanitisedName.isEmpty() || sanitisedName != sanitiseName (sanitisedName) || file.getParentDirectory() != presetFolder)
+        return {};
+    return file;
 }
 
 bool PresetStore::createPresetFolder() const
@@ -114,10 +130,7 @@ bool PresetStore::load (int itemId)
     {
         // A user file comes from outside: it goes through the same guarded
         // parser as host state, never straight into JUCE's XML reader.
-        juce::MemoryBlock bytes;
-        if (! presetFiles[index].loadFileAsData (bytes))
-            return false;
-        return applyStateXml (parameters, parseStateText (static_cast<const char*> (bytes.getData()), bytes.getSize()).get());
+        return applyStateXml (parameters, parseStateFile (presetFiles[index]).get());
     }
 
     if (juce::isPositiveAndBelow (index, factoryPresetXml.size()) && factoryPresetXml[index].isNotEmpty())
@@ -152,7 +165,8 @@ void PresetStore::resetToDefaults (juce::AudioProcessor& processor)
 
 bool PresetStore::saveCurrentState (const juce::String& sanitisedName) const
 {
-    if (sanitisedName.isEmpty())
+    const auto file = presetFileFor (sanitisedName);
+    if (file == juce::File())
         return false;
 
     const auto state = parameters.copyState();
@@ -164,5 +178,5 @@ bool PresetStore::saveCurrentState (const juce::String& sanitisedName) const
 
     // writeTo writes a temporary file beside the target and then moves it over
     // the target, so a failed write leaves an existing preset as it was.
-    return xml != nullptr && xml->writeTo (presetFolder.getChildFile (sanitisedName + ".xml"));
+    return xml != nullptr && xml->writeTo (file);
 }

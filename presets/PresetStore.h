@@ -24,8 +24,8 @@ public:
     // The name a user preset file is listed under: file name without its last extension, upper case.
     static juce::String displayNameFor (const juce::File& presetFile);
 
-    // Trims the typed name and replaces the characters that are unsafe in file
-    // names on some systems; empty when nothing is left.
+    // Trims the typed name, replaces the characters that are unsafe in file
+    // names on some systems and drops leading dots; empty when nothing is left.
     static juce::String sanitiseName (const juce::String& typedName);
 
     const juce::File& getPresetFolder() const noexcept { return presetFolder; }
@@ -47,7 +47,8 @@ public:
     bool load (int itemId);
 
     // Writes the current state as <folder>/<name>.xml, replacing a file of that
-    // name. The name must already be sanitised. Returns false if nothing was written.
+    // name. The name must already be sanitised (one that is not is refused).
+    // Returns false if nothing was written.
     bool saveCurrentState (const juce::String& sanitisedName) const;
 
     // Shared by the entries and by tools that load a preset by file.
@@ -55,6 +56,9 @@ public:
     static void resetToDefaults (juce::AudioProcessor&);
 
 private:
+    // <folder>/<name>.xml, or no file when the name is not sanitised or
+    // would not give a direct child of the folder.
+    juce::File presetFileFor (const juce::String& sanitisedName) const;
     void addEntry (const juce::String& name, const juce::File& file, const juce::String& xml);
 
     juce::AudioProcessorValueTreeState& parameters;

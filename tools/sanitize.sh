@@ -77,8 +77,9 @@ long_fuzz_run() { # name
   # The preset target writes a file per input: memory is faster than disk.
   local tmp=${TMPDIR:-/tmp}
   [ -d /dev/shm ] && [ -w /dev/shm ] && tmp=/dev/shm
-  local status=0
-  (cd "$scratch" && TMPDIR=$tmp "$dir/fuzz_$name" -runs="$fuzz_runs" -timeout=10 -rss_limit_mb=2048 \
+  local status=0 max_len
+  max_len=$(cat "$dir/fuzz_$name.max_len")
+  (cd "$scratch" && TMPDIR=$tmp "$dir/fuzz_$name" -runs="$fuzz_runs" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
       -print_final_stats=1 "${dictionary[@]}" "$scratch" "$root/tests/fuzz/corpus/$name") > "$dir/long-$name.log" 2>&1 \
       || status=$?
   tail -n 7 "$dir/long-$name.log" | sed "s/^/  $name: /"

@@ -79,7 +79,7 @@ public:
             if (channels >= 2)
                 a = std::max (a, std::abs (dry.getSample (1, i)));
             envelope += (a - envelope) * (a <= envelope ? release : attack);
-            const float duck = (1.0f - 0.12f * envelope) * 1.87f;
+            const float duck = std::max (0.0f, 1.0f - 0.12f * envelope) * 1.87f;
             for (int c = 0; c < channels; ++c)
                 buffer.setSample (c, i, ((1.0f - v) * dry.getSample (c, i) + v * duck * buffer.getSample (c, i)) * 1.2589f);
         }
@@ -109,22 +109,38 @@ private:
         plate.setWidth (raw (ParameterIDs::reverbWidth) / 100.0f);
     }
 
+    // While a frequency glides, the block goes through in pieces of
+    // OutputEQ::glideSamples, each with its own step.
     void equalise (juce::AudioBuffer<float>& buffer)
     {
-        designs.update (raw (ParameterIDs::reverbHighPass), raw (ParameterIDs::eqLowMidFreq),
-                        raw (ParameterIDs::eqLowMidGain), raw (ParameterIDs::eqLowMidQ),
-                        raw (ParameterIDs::eqLowPassFreq), buffer.getNumSamples());
+        const int n = buffer.getNumSamples();
+        int start = 0;
+        do
+        {
+            const int piece = std::min (n - start, OutputEQ::glideSamples);
+            designs.update (raw (ParameterIDs::reverbHighPass), raw (ParameterIDs::eqLowMidFreq),
+                            raw (ParameterIDs::eqLowMidGain), raw (ParameterIDs::eqLowMidQ),
+                            raw (ParameterIDs::eqLowPassFreq), piece);
+            const int length = designs.isGliding() ? piece : n - start;
+            equalisePiece (buffer, start, length);
+            start += length;
+        } while (start < n);
+    }
+
+    void equalisePiece (juce::AudioBuffer<float>& buffer, int start, int length)
+    {
         // Its states follow the signal too, since whether a long move glides
         // depends on whether a section is at rest.
-        juce::AudioBuffer<float> alongside;
-        alongside.makeCopyOf (buffer);
+        juce::AudioBuffer<float> alongside (buffer.getNumChannels(), length);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            alongside.copyFrom (c, 0, buffer, c, start, length);
         designs.process (alongside);
         for (auto* channel : { &left, &right })
             for (size_t k = 0; k < channel->size(); ++k)
                 *(*channel)[k].coefficients = designs.getCoefficients (sectionAt (k));
 
         for (int c = 0; c < std::min (2, buffer.getNumChannels()); ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int i = start; i < start + length; ++i)
             {
                 float x = buffer.getSample (c, i);
                 for (auto& section : c == 0 ? left : right)

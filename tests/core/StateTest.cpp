@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "presets/PresetStore.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,7 @@ TEST (State, AcceptedVariants)
         { "length beyond the data", frame (flyState, 100000, false), 7.5f },
         { "zero byte ends the text", frame (flyState, "<garbage"), 7.5f },
         { "value above range is clamped", frame (R"(<LUMIVELLE_STATE><PARAM id="fly" value="250"/></LUMIVELLE_STATE>)"), 12.0f },
+        { "UTF-8 byte-order mark", frame (juce::String::fromUTF8 ("\xef\xbb\xbf") + flyState), 7.5f },
     };
 
     for (const auto& c : cases)
@@ -163,4 +165,25 @@ TEST (State, PartialStateTouchesOnlyWhatItNames)
     EXPECT_FLOAT_EQ (valueOf (processor, "fly"), 5.0f);
     EXPECT_NEAR (valueOf (processor, "dry_wet"), 25.0f, 1.0e-4f);
     EXPECT_FLOAT_EQ (valueOf (processor, "reverb_width"), 100.0f); // named without a value: default
+}
+
+// A root read in another case must not stay on the live tree: it would be
+// saved that way and refused by every preset load after it.
+TEST (State, RestoredTreeKeepsTheCanonicalRoot)
+{
+    LumivelleProcessor processor;
+    restore (processor, frame (juce::String (flyState).replace ("LUMIVELLE_STATE", "lumivelle_state")));
+    ASSERT_FLOAT_EQ (valueOf (processor, "fly"), 7.5f);
+
+    EXPECT_EQ (processor.parameters.state.getType().toString(), "LUMIVELLE_STATE");
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto savedXml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (savedXml, nullptr);
+    EXPECT_EQ (savedXml->getTagName(), "LUMIVELLE_STATE");
+
+    PresetStore store (processor.parameters, juce::File::getSpecialLocation (juce::File::tempDirectory));
+    store.rebuild();
+    EXPECT_TRUE (store.load (store.findItemIdForName ("DARK HALLS")));
+    EXPECT_NE (valueOf (processor, "fly"), 7.5f);
 }

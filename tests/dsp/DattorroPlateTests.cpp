@@ -397,3 +397,27 @@ TEST (DattorroPlate, ModulationSineIsTheNearestFloatToTheSine)
     }
 }
 } // namespace
+
+// Far above full scale the level follower's factor stops at zero: the tank
+// gain never goes negative (its square root would be NaN), the plate keeps
+// answering, and its output stays within a fixed multiple of the input.
+TEST (DattorroPlate, InputFarAboveFullScaleStaysFiniteAndAudible)
+{
+    for (const float levelDb : { 18.0f, 24.0f, 60.0f, 120.0f })
+    {
+        const float peak = std::pow (10.0f, levelDb / 20.0f);
+        auto plate = preparedPlate (48000.0, { workingSize, 12.0f });
+        auto signal = noise (48000, peak, 5);
+        plate.process (signal.left.data(), signal.right.data(), (int) signal.left.size());
+
+        float outputPeak = 0.0f;
+        for (const auto* channel : { &signal.left, &signal.right })
+            for (const auto x : *channel)
+            {
+                ASSERT_TRUE (std::isfinite (x)) << levelDb << " dBFS";
+                outputPeak = std::max (outputPeak, std::abs (x));
+            }
+        EXPECT_LE (outputPeak, 8.0f * peak) << levelDb << " dBFS";
+        EXPECT_GE (outputPeak, 0.01f * peak) << levelDb << " dBFS";
+    }
+}

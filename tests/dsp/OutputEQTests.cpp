@@ -341,4 +341,36 @@ TEST (OutputEQ, AudioThreadWorkNeverAllocates)
         EXPECT_GT (control.get(), 0u);
     }
 }
+
+// A setting that is not a number is ignored: the last finite one stays the
+// target, nothing NaN is designed or stored, and later moves still redesign.
+TEST (OutputEQ, NonFiniteSettingsAreIgnored)
+{
+    const float bad[] = { std::nanf (""), INFINITY, -INFINITY };
+    for (size_t field = 0; field < 5; ++field)
+        for (const auto value : bad)
+        {
+            OutputEQ eq;
+            eq.prepare (48000.0);
+            Bands good;
+            good.lowMidGain = 6.0f;
+            settle (eq, good);
+            const auto before = { coefficientsOf (eq, Section::highPass), coefficientsOf (eq, Section::lowMid),
+                                  coefficientsOf (eq, Section::lowPass) };
+
+            Bands poisoned = good;
+            float* fields[] = { &poisoned.highPass, &poisoned.lowMidFreq, &poisoned.lowMidGain, &poisoned.lowMidQ,
+                                &poisoned.lowPass };
+            *fields[field] = value;
+            settle (eq, poisoned);
+            const auto after = { coefficientsOf (eq, Section::highPass), coefficientsOf (eq, Section::lowMid),
+                                 coefficientsOf (eq, Section::lowPass) };
+            EXPECT_TRUE (std::equal (before.begin(), before.end(), after.begin())) << field << " " << value;
+
+            good.lowMidGain = -6.0f;
+            settle (eq, good);
+            EXPECT_EQ (coefficientsOf (eq, Section::lowMid),
+                       normalised (OutputEQ::designPeak (400.0f, -6.0f, 1.0f, 48000.0))) << field << " " << value;
+        }
+}
 } // namespace

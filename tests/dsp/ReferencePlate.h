@@ -147,7 +147,7 @@ public:
 
             const float a = std::abs (x);
             inputEnvelope += (a - inputEnvelope) * (a <= inputEnvelope ? envelopeRelease : envelopeAttack);
-            const float G = g * (1.0f - 0.12f * inputEnvelope);
+            const float G = g * std::max (0.0f, 1.0f - 0.12f * inputEnvelope);
 
             x = plainAllpass (diffusers[0], 0.75f, D (142), x);
             x = plainAllpass (diffusers[1], -0.75f, D (107), x);

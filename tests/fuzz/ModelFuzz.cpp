@@ -58,21 +58,12 @@ void runModel (neural::DSP& model, bool expectFinite)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    nlohmann::json document;
-    try
-    {
-        document = nlohmann::json::parse (data, data + size);
-    }
-    catch (const nlohmann::json::exception&)
-    {
-        return 0;
-    }
-
+    // Through the text entry, so the size and nesting limits are fuzzed too.
     neural::dspData record;
     std::unique_ptr<neural::DSP> model;
     try
     {
-        model = neural::get_dsp (document, record);
+        model = neural::get_dsp_from_text ({ reinterpret_cast<const char*> (data), size }, record);
     }
     catch (const std::exception&)
     {

@@ -23,9 +23,6 @@ Fixture& fixture()
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    if (size > (1u << 20))
-        return -1;
-
     auto& f = fixture();
     auto& processor = f.fresh.processor;
     f.fresh.startFromDefaults();

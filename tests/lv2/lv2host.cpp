@@ -2,9 +2,11 @@
 // parameters with patch:Set messages on the control atom port, and runs a
 // WAV file through the plug-in in fixed blocks.
 //
-//   lv2host BUNDLE_DIR URI IN.wav OUT.wav [--block N] [--set id=value ...]
+//   lv2host BUNDLE_DIR URI IN.wav OUT.wav [--block N] [--set id=value ...] [--set-at BLOCK id=value ...]
+//                                               (values as C reads them: "nan" and "inf" too)
 //   lv2host --noise OUT.wav SECONDS RATE        writes a test input
 //   lv2host --compare A.wav B.wav TOLERANCE     exits 0 when they match
+//   lv2host --finite A.wav                      exits 0 when every sample is finite and one is not 0
 
 #include "FloatWav.h"
 
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -59,6 +62,7 @@ struct Setting
 {
     std::string id;
     float value;
+    size_t block = 0; // sent with this block
 };
 
 int writeNoise (const std::string& path, double seconds, double rate)
@@ -103,6 +107,22 @@ int compare (const std::string& a, const std::string& b, float tolerance)
     if (peak <= 0.0f)
         return fail ("reference output is silent");
     return worst <= tolerance ? 0 : fail ("outputs differ by more than the tolerance");
+}
+
+int checkFinite (const std::string& path)
+{
+    FloatWav audio;
+    if (auto error = audio.read (path); ! error.empty())
+        return fail (error);
+    float peak = 0.0f;
+    for (const auto& channel : audio.samples)
+        for (const auto x : channel)
+        {
+            if (! std::isfinite (x))
+                return fail ("non-finite sample in " + path);
+            peak = std::max (peak, std::abs (x));
+        }
+    return peak > 0.0f ? 0 : fail ("silent output in " + path);
 }
 
 // Writes one patch:Set per setting into an atom sequence buffer.
@@ -226,10 +246,10 @@ int process (const std::string& bundle, const std::string& uriText, const std::s
     for (size_t start = 0; start < input.frames(); start += block)
     {
         const auto length = uint32_t (std::min<size_t> (block, input.frames() - start));
-        if (start == 0)
-            forgeSettings (forge, urids, uriText, settings, controlAtomIn, atomCapacity);
-        else
-            forgeSettings (forge, urids, uriText, {}, controlAtomIn, atomCapacity);
+        std::vector<Setting> now;
+        std::copy_if (settings.begin(), settings.end(), std::back_inserter (now),
+                      [index = start / block] (const Setting& s) { return s.block == index; });
+        forgeSettings (forge, urids, uriText, now, controlAtomIn, atomCapacity);
         for (auto* out : atomOutputs)
         {
             out->atom.size = atomCapacity;
@@ -262,6 +282,8 @@ int main (int argc, char** argv)
         return writeNoise (args[1], std::stod (args[2]), std::stod (args[3]));
     if (args.size() == 4 && args[0] == "--compare")
         return compare (args[1], args[2], std::stof (args[3]));
+    if (args.size() == 2 && args[0] == "--finite")
+        return checkFinite (args[1]);
     if (args.size() < 4)
         return fail ("usage: lv2host BUNDLE_DIR URI IN.wav OUT.wav [--block N] [--set id=value ...]");
 
@@ -275,6 +297,12 @@ int main (int argc, char** argv)
         {
             const auto& s = args[++i];
             settings.push_back ({ s.substr (0, s.find ('=')), std::stof (s.substr (s.find ('=') + 1)) });
+        }
+        else if (args[i] == "--set-at" && i + 2 < args.size() && args[i + 2].find ('=') != std::string::npos)
+        {
+            const auto at = size_t (std::stoul (args[++i]));
+            const auto& s = args[++i];
+            settings.push_back ({ s.substr (0, s.find ('=')), std::stof (s.substr (s.find ('=') + 1)), at });
         }
         else
             return fail ("bad argument: " + args[i]);

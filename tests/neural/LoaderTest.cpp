@@ -1,6 +1,7 @@
 #include "TemporaryFolder.h"
 #include "RunModel.h"
 #include "neural/dsp.h"
+#include "tests/support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -191,4 +192,40 @@ TEST (Loader, RegistryKnowsLinearOnceAndOnlyOnce)
     const auto config = registry.parse ("Linear", { { "receptive_field", 1 }, { "bias", false } }, 48000.0);
     auto built = config->create ({ 3.0f }, 48000.0);
     EXPECT_EQ (run (*built, { 1.0f, 2.0f }), (std::vector<float> { 3.0f, 6.0f }));
+}
+
+// Limits checked before the file is read or any value is built: the loader
+// runs in the plug-in's constructor, on whatever thread the host creates it.
+TEST (Loader, OversizedOrDeeplyNestedFilesAreRefusedBeforeReading)
+{
+    TemporaryFolder folder;
+    const auto deep = folder.write ("deep.tonemodel", std::string (300000, '[') + std::string (300000, ']'));
+    const auto deepInStrings = folder.write ("strings.tonemodel",
+                                             model ("0.7.0", good_config + ", " + good_weights
+                                                                 + R"(, "metadata": {"note": "[[[[\"{{{{"})"));
+    const auto large = folder.path / "large.tonemodel";
+    std::filesystem::resize_file (folder.write ("large.tonemodel", "{"), neural::MAX_MODEL_FILE_BYTES + 1);
+
+    const std::pair<std::filesystem::path, std::string> refused[] {
+        { deep, "Model file nests deeper than 64 levels, the limit for a model file." },
+        { large, "Model file is larger than 32 MB, the limit for a model file." },
+    };
+
+    runOnSmallStack ([&]
+    {
+        for (const auto& [file, message] : refused)
+        {
+            try
+            {
+                (void) neural::get_dsp (file);
+                ADD_FAILURE() << file << " loaded";
+            }
+            catch (const std::runtime_error& error)
+            {
+                EXPECT_EQ (error.what(), message);
+            }
+        }
+        // Brackets inside strings are text, not structure.
+        EXPECT_NE (neural::get_dsp (deepInStrings), nullptr);
+    });
 }

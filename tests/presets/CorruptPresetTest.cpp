@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "presets/PresetStore.h"
+#include "tests/support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -56,5 +57,44 @@ TEST (CorruptPreset, CorruptFilesAreIgnored)
         EXPECT_FALSE (store.load (store.findItemIdForName ("CORRUPT")));
         EXPECT_EQ (processor.parameters.getRawParameterValue ("fly")->load(), 3.0f);
     }
+    folder.deleteRecursively();
+}
+
+namespace
+{
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+} // namespace
+
+// Structure no preset has is refused before JUCE's recursive reader, even
+// on a host's small thread stack; a byte-order mark is not structure.
+TEST (CorruptPreset, DeepFilesAreRefusedAndMarkedFilesLoad)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("deep-presets");
+    folder.createDirectory();
+    const std::string param = R"(<PARAM id="fly" value="5.0"/>)";
+    const std::pair<std::string, bool> cases[] = {
+        { "<LUMIVELLE_STATE>" + param + repeated ("<a>", 50000) + "</LUMIVELLE_STATE>", false },
+        { "\xef\xbb\xbf<LUMIVELLE_STATE>" + param + "</LUMIVELLE_STATE>", true },
+    };
+
+    runOnSmallStack ([&]
+    {
+        for (const auto& [content, loads] : cases)
+        {
+            LumivelleProcessor processor (juce::File {});
+            PresetStore store (processor.parameters, folder);
+            folder.getChildFile ("case.xml").replaceWithData (content.data(), content.size());
+            store.rebuild();
+
+            EXPECT_EQ (store.load (store.findItemIdForName ("CASE")), loads) << content.substr (0, 40);
+            EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("fly")->load(), loads ? 5.0f : 3.0f);
+        }
+    });
     folder.deleteRecursively();
 }

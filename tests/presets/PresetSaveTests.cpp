@@ -150,3 +150,42 @@ TEST_F (PresetSave, DoesNotRecreateAFolderRemovedSinceTheBarWasBuilt)
     EXPECT_FALSE (folder.exists());
     EXPECT_EQ (bar->getPresetBox().getSelectedId(), 1);
 }
+
+// Whatever is typed, the file written is a direct child of the preset
+// folder, or nothing is written: JUCE's getChildFile would read "~" as the
+// home folder and ".." as the parent.
+TEST_F (PresetSave, TypedNamesNeverLeaveThePresetFolder)
+{
+    makeBar();
+    const std::pair<const char*, const char*> cases[] {
+        { "~Pad", "~Pad.xml" },
+        { "~", "~.xml" },
+        { "~/x", "~-x.xml" },
+        { "/abs", "-abs.xml" },
+        { "..", nullptr },
+        { " . . ", nullptr },
+        { "...hidden", "hidden.xml" },
+        { "a/../../b", "a-..-..-b.xml" },
+        { "tab\there\nnew", "tab here new.xml" },
+        { "$HOME", "$HOME.xml" },
+    };
+
+    for (const auto& [typed, expected] : cases)
+    {
+        SCOPED_TRACE (typed);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        bar->finishSavePreset (1, juce::String::fromUTF8 (typed));
+
+        const auto written = folderContents();
+        if (expected == nullptr)
+        {
+            EXPECT_TRUE (written.isEmpty());
+            continue;
+        }
+        ASSERT_EQ (written.size(), 1);
+        EXPECT_EQ (written[0].getFileName(), juce::String::fromUTF8 (expected));
+        EXPECT_EQ (written[0].getParentDirectory(), folder);
+    }
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("Pad.xml").exists());
+}

@@ -57,7 +57,7 @@ expect(factory-preset zero "wrote" demo.wav preset.wav --preset "dark halls" --t
 expect(user-preset-by-name zero "wrote" demo.wav preset.wav --preset "My Verb" --tail 0)
 expect(preset-file zero "wrote" demo.wav preset.wav --preset "${SOURCE_DIR}/resources/thank heavens.xml" --tail 0)
 expect(unknown-preset nonzero "no preset named \"hall\" and no such file; presets: DEFAULT, SMALL CHURCH" demo.wav out2.wav --preset hall)
-expect(preset-other-root nonzero "preset file is not a readable Lumivelle state" demo.wav out2.wav --preset other-root.xml)
+expect(preset-other-root nonzero "preset file is not a Lumivelle state" demo.wav out2.wav --preset other-root.xml)
 
 expect(missing-input nonzero "input file not found" nowhere.wav out2.wav)
 expect(directory-input nonzero "is a directory" home out2.wav)
@@ -73,6 +73,22 @@ expect(missing-output nonzero "need an input file and an output file" demo.wav)
 expect(bad-model nonzero "cannot load model .*unsupported version 0.9.0" demo.wav out2.wav --model bad.tonemodel)
 expect(state-other-root nonzero "root element is <SOMETHING>" demo.wav out2.wav --state other-root.xml)
 expect(failed-render-keeps-file nonzero "unknown parameter" demo.wav keep.wav --set nope=1)
+
+# Files from outside go through the plug-in's guarded readers: refused with
+# the reason, never hung or crashed on.
+file(WRITE ${WORK}/instruction.xml "<LUMIVELLE_STATE><?x?>B")
+string(REPEAT "<a>" 100000 deep_tags)
+file(WRITE ${WORK}/deep.xml "<LUMIVELLE_STATE>${deep_tags}</LUMIVELLE_STATE>")
+string(ASCII 239 187 191 byte_order_mark)
+file(WRITE ${WORK}/bom.xml "${byte_order_mark}<LUMIVELLE_STATE><PARAM id=\"fly\" value=\"5\"/></LUMIVELLE_STATE>")
+string(REPEAT "[" 300000 deep_json)
+file(WRITE ${WORK}/deep.tonemodel "${deep_json}")
+expect(state-with-instruction nonzero "state file is refused \\(it holds a processing instruction\\)" demo.wav out2.wav --state instruction.xml)
+expect(deep-state nonzero "nest deeper than 64 levels" demo.wav out2.wav --state deep.xml)
+expect(deep-preset-file nonzero "preset file is refused \\(its elements nest deeper than 64 levels\\)" demo.wav out2.wav --preset deep.xml)
+expect(marked-preset-file zero "wrote" demo.wav bom.wav --preset bom.xml --tail 0)
+expect(deep-model nonzero "Model file nests deeper than 64 levels" demo.wav out2.wav --model deep.tonemodel)
+expect(summary-counts-non-finite zero "0 non-finite samples" demo.wav sum.wav --tail 0)
 
 file(READ ${WORK}/keep.wav kept)
 if(NOT kept STREQUAL "precious")

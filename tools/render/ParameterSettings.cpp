@@ -13,10 +13,13 @@ juce::String applyStateFile (juce::AudioProcessorValueTreeState& tree, const juc
     if (! file.existsAsFile())
         return "state file not found: " + file.getFullPathName();
 
-    const auto xml = juce::XmlDocument::parse (file);
+    // The same guarded reader as the plug-in's: a hostile file must not
+    // hang or crash the tool either.
+    juce::String whyRefused;
+    const auto xml = parseStateFile (file, &whyRefused);
 
     if (xml == nullptr)
-        return "state file is not valid XML: " + file.getFullPathName();
+        return "state file is refused (" + whyRefused + "): " + file.getFullPathName();
 
     if (! xml->getTagName().equalsIgnoreCase (stateType))
         return "state file's root element is <" + xml->getTagName() + ">, expected <" + stateType + ">: "

@@ -1,5 +1,6 @@
 #include "PresetChoice.h"
 
+#include "core/StateRestore.h"
 #include "presets/PresetStore.h"
 
 namespace PresetChoice
@@ -20,9 +21,14 @@ juce::String apply (juce::AudioProcessorValueTreeState& tree, const juce::String
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrPath);
     if (file.existsAsFile())
     {
-        if (PresetStore::applyStateXml (tree, juce::XmlDocument::parse (file).get()))
+        juce::String whyRefused;
+        const auto xml = parseStateFile (file, &whyRefused);
+        if (xml == nullptr)
+            return "preset file is refused (" + whyRefused + "): " + file.getFullPathName();
+        if (PresetStore::applyStateXml (tree, xml.get()))
             return {};
-        return "preset file is not a readable Lumivelle state: " + file.getFullPathName();
+        return "preset file is not a Lumivelle state (its root element is <" + xml->getTagName()
+               + ">): " + file.getFullPathName();
     }
 
     return "no preset named \"" + nameOrPath + "\" and no such file; presets: "

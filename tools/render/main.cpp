@@ -3,6 +3,7 @@
 #include "DemoPhrase.h"
 #include "EditorSnapshot.h"
 #include "OfflineRender.h"
+#include "OutputLevels.h"
 #include "ParameterSettings.h"
 #include "PresetChoice.h"
 #include "RenderOptions.h"
@@ -118,23 +119,15 @@ void printProgress (double fraction)
     std::fflush (stderr);
 }
 
-void printSummary (const juce::File& output, const juce::AudioBuffer<float>& audio, double sampleRate)
+void printSummary (const juce::File& output, const juce::AudioBuffer<float>& audio, double sampleRate,
+                   const OutputLevels& levels)
 {
-    float peak = 0.0f;
-    double sumOfSquares = 0.0;
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-    {
-        peak = juce::jmax (peak, audio.getMagnitude (c, 0, audio.getNumSamples()));
-        const auto rms = audio.getRMSLevel (c, 0, audio.getNumSamples());
-        sumOfSquares += static_cast<double> (rms) * rms;
-    }
-    const auto rms = std::sqrt (sumOfSquares / juce::jmax (1, audio.getNumChannels()));
-
     std::cout << "wrote " << output.getFullPathName() << ": "
               << juce::String (audio.getNumSamples() / sampleRate, 2) << " s, " << audio.getNumChannels()
               << " ch, " << juce::String (sampleRate, 0) << " Hz, peak "
-              << juce::String (juce::Decibels::gainToDecibels (peak), 1) << " dBFS, RMS "
-              << juce::String (juce::Decibels::gainToDecibels (static_cast<float> (rms)), 1) << " dBFS" << std::endl;
+              << juce::String (juce::Decibels::gainToDecibels (levels.peak), 1) << " dBFS, RMS "
+              << juce::String (juce::Decibels::gainToDecibels (static_cast<float> (levels.rms)), 1) << " dBFS, "
+              << levels.nonFiniteSamples << " non-finite samples" << std::endl;
 }
 
 int run (const RenderOptions& options)
@@ -202,10 +195,17 @@ int run (const RenderOptions& options)
     if (barShown)
         std::fputc ('\n', stderr);
 
+    // Checked before anything is written: a broken render must not leave a
+    // file that looks like a good one.
+    const auto levels = OutputLevels::measure (rendered);
+    if (levels.nonFiniteSamples > 0)
+        return fail ("the render holds " + juce::String (levels.nonFiniteSamples)
+                     + " non-finite samples; nothing was written");
+
     if (auto error = writeFloatWav (options.output, rendered, audio.sampleRate); error.isNotEmpty())
         return fail (error);
 
-    printSummary (options.output, rendered, audio.sampleRate);
+    printSummary (options.output, rendered, audio.sampleRate, levels);
     return 0;
 }
 } // namespace

@@ -1,0 +1,23 @@
+#include "core/ParameterSnapshot.h"
+
+#include <cmath>
+
+ParameterSnapshot::ParameterSnapshot (juce::AudioProcessorValueTreeState& tree)
+{
+    for (size_t i = 0; i < parameterSpecs.size(); ++i)
+    {
+        sources[i] = tree.getRawParameterValue (parameterSpecs[i].id);
+        jassert (sources[i] != nullptr);
+        values[i] = parameterSpecs[i].defaultValue;
+    }
+}
+
+void ParameterSnapshot::read() noexcept
+{
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        const auto value = sources[i]->load (std::memory_order_relaxed);
+        if (std::isfinite (value))
+            values[i] = value;
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// The raw parameter values one block runs with, read once at its start.
+// A host can hand over a NaN (JUCE passes a NaN normalised value on, and no
+// range clamp stops one): a value that is not finite keeps the last good
+// one, the default before any, so it never reaches the reverb's feedback.
+class ParameterSnapshot
+{
+public:
+    explicit ParameterSnapshot (juce::AudioProcessorValueTreeState&);
+
+    // Audio thread: takes the current values.
+    void read() noexcept;
+
+    float operator[] (Param p) const noexcept { return values[static_cast<size_t> (p)]; }
+
+private:
+    std::array<const std::atomic<float>*, numParameters> sources {};
+    std::array<float, numParameters> values {};
+};

@@ -1,0 +1,158 @@
+// Arbitrary bytes as a session: a script of blocks of any length, input
+// levels from silence to +140 dBFS in any shape, and parameter values of
+// any bits (NaN and infinities included), sent the way a host may: as a raw
+// value or as a normalised one. Whatever the script, every output sample is
+// finite and within a fixed multiple of the loudest input so far.
+
+#include "core/Parameters.h"
+#include "core/PluginProcessor.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// The dry path gives 1.26 x its input; the plate's loop gain stays below
+// one and the equaliser adds at most 12 dB per bell, so the wet path stays
+// well inside this margin over any tail.
+constexpr float outputBound = 64.0f;
+constexpr int largestBlock = 65536;
+
+// Reads the script; past its end every read gives zeros.
+class Script
+{
+public:
+    Script (const std::uint8_t* bytes, std::size_t count) : data (bytes), size (count) {}
+
+    bool done() const { return position >= size; }
+
+    std::uint8_t byte() { return position < size ? data[position++] : 0; }
+
+    float anyFloat()
+    {
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i)
+            bits = (bits << 8) | byte();
+        float value;
+        std::memcpy (&value, &bits, sizeof value);
+        return value;
+    }
+
+private:
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position = 0;
+};
+
+// One processor serves every run (building one per input would dominate the
+// time). Each run starts it from the defaults, prepared afresh, with one
+// sample of silence so the last good values it keeps are the defaults too:
+// a finding replays on its own.
+struct Fixture
+{
+    FuzzHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    LumivelleProcessor processor { juce::File {} }; // no tone model
+    juce::AudioBuffer<float> buffer { 2, largestBlock };
+    juce::MidiBuffer midi;
+
+    void startFresh()
+    {
+        for (const auto& spec : parameterSpecs)
+            processor.parameters.getRawParameterValue (spec.id)->store (spec.defaultValue);
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> silence (buffer.getArrayOfWritePointers(), 2, 0, 1);
+        silence.clear();
+        processor.processBlock (silence, midi);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+// Mostly short blocks (cheap, and where block-boundary faults live), now and
+// then a long one up to the largest a host sends.
+int blockLength (Script& script)
+{
+    const auto choice = script.byte();
+    if (choice < 200)
+        return 1 + choice % 128;
+    return juce::jmin (largestBlock, 1 << (7 + choice % 10));
+}
+
+// 0 (silence) or a level from -120 to +140 dBFS in 1 dB steps.
+float inputPeak (Script& script)
+{
+    const auto level = script.byte();
+    return level == 0 ? 0.0f : juce::Decibels::decibelsToGain (static_cast<float> (level) - 116.0f, -1000.0f);
+}
+
+void fillInput (juce::AudioBuffer<float>& buffer, int length, float peak, std::uint8_t shape, juce::Random& random)
+{
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            float x = 0.0f;
+            switch (shape % 4)
+            {
+                case 0:  x = random.nextFloat() * 2.0f - 1.0f; break;    // noise
+                case 1:  x = 1.0f; break;                                // DC
+                case 2:  x = (i / 50) % 2 == 0 ? 1.0f : -1.0f; break;    // square
+                default: x = i % 331 == 0 ? 1.0f : 0.0f; break;          // impulses
+            }
+            buffer.setSample (c, i, peak * x);
+        }
+}
+
+void moveParameter (LumivelleProcessor& processor, Script& script)
+{
+    const auto index = static_cast<size_t> (script.byte() % numParameters);
+    const auto how = script.byte();
+    const auto value = script.anyFloat();
+    auto* parameter = processor.getParameters()[static_cast<int> (index)];
+    if (how % 2 == 0)
+        processor.parameters.getRawParameterValue (parameterSpecs[index].id)->store (value);
+    else
+        parameter->setValueNotifyingHost (value);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    auto& f = fixture();
+    auto& processor = f.processor;
+    f.startFresh();
+
+    Script script (data, size);
+    juce::Random random (1);
+    float loudestInput = 0.0f;
+
+    // Bounded steps and samples keep every input fast.
+    for (int step = 0, samples = 0; step < 64 && samples < largestBlock && ! script.done(); ++step)
+    {
+        for (int moves = script.byte() % 4; moves > 0; --moves)
+            moveParameter (processor, script);
+
+        const auto length = blockLength (script);
+        samples += length;
+        const auto peak = inputPeak (script);
+        fillInput (f.buffer, length, peak, script.byte(), random);
+        loudestInput = juce::jmax (loudestInput, peak);
+
+        juce::AudioBuffer<float> block (f.buffer.getArrayOfWritePointers(), 2, 0, length);
+        processor.processBlock (block, f.midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+            {
+                const auto x = block.getSample (c, i);
+                fuzzCheck (std::isfinite (x), "non-finite output");
+                fuzzCheck (std::abs (x) <= outputBound * loudestInput, "output beyond its bound");
+            }
+    }
+    return 0;
+}
