@@ -206,7 +206,7 @@ void OutputEQ::filter (const Cascade& cascade, std::array<ChannelFilters*, numCh
         filters[c]->sections = states[c];
 }
 
-#if LUMIVELLE_EQ_SSE
+#if LUMIVELLE_SSE2
 namespace
 {
 // Whether every |x| of both channels is below `limit` (a NaN is not), four
@@ -233,7 +233,7 @@ bool allBelow (const float* left, const float* right, int numSamples, float limi
 bool OutputEQ::StereoFrames::canSkipFlatBells (const float* leftSamples, const float* rightSamples,
                                                int numSamples) const noexcept
 {
-#if LUMIVELLE_EQ_SSE
+#if LUMIVELLE_SSE2
     const auto cascade = eq.currentCascade();
     const auto flatAndAtRest = [&] (size_t k)
     {
@@ -255,7 +255,7 @@ bool OutputEQ::StereoFrames::canSkipFlatBells (const float* leftSamples, const f
 #endif
 }
 
-#if ! LUMIVELLE_EQ_SSE
+#if ! LUMIVELLE_SSE2
 // Without vectors each frame goes through the scalar cascade, states in place.
 OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept : eq (owner) {}
 OutputEQ::StereoFrames::~StereoFrames() = default;

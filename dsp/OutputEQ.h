@@ -5,12 +5,7 @@
 
 #include <array>
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define LUMIVELLE_EQ_SSE 1
-#else
- #define LUMIVELLE_EQ_SSE 0
-#endif
+#include "dsp/SimdDispatch.h"
 
 // Equaliser on the wet signal: high-pass, low-mid bell, high-mid bell and
 // low-pass, second order each, on the first two channels.
@@ -55,7 +50,7 @@ public:
     class StereoFrames
     {
     public:
-#if LUMIVELLE_EQ_SSE
+#if LUMIVELLE_SSE2
         // Left in lane 0, right in lane 1: the same single-precision operations
         // in the same order as the scalar cascade, for half the instructions.
         struct PackedSection
@@ -83,7 +78,7 @@ public:
 
     private:
         OutputEQ& eq;
-#if LUMIVELLE_EQ_SSE
+#if LUMIVELLE_SSE2
         std::array<PackedSection, 4> sections;
 #endif
     };
@@ -191,7 +186,7 @@ inline OutputEQ::Cascade OutputEQ::currentCascade() const noexcept
              sectionOf (*highMidCoefficients), sectionOf (*lowPassCoefficients) };
 }
 
-#if LUMIVELLE_EQ_SSE
+#if LUMIVELLE_SSE2
 // Inline, like process(), so that once a caller's loop is inlined the
 // sections can live in registers rather than in memory.
 inline OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept
