@@ -21,3 +21,17 @@ void ParameterSnapshot::read() noexcept
             values[i] = value;
     }
 }
+
+DattorroPlate::Settings ParameterSnapshot::plate() const noexcept
+{
+    const auto& v = *this;
+    return { v[Param::fly], v[Param::reverbLift] / 100.0f, v[Param::reverbGlow] / 100.0f,
+             v[Param::reverbBandwidth] / 100.0f, v[Param::reverbPreDelay], v[Param::reverbWidth] / 100.0f };
+}
+
+OutputEQ::Settings ParameterSnapshot::equaliser() const noexcept
+{
+    const auto& v = *this;
+    return { v[Param::reverbHighPass], v[Param::eqLowMidFreq], v[Param::eqLowMidGain], v[Param::eqLowMidQ],
+             v[Param::eqLowPassFreq] };
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/Parameters.h"
+#include "dsp/DattorroPlate.h"
+#include "dsp/OutputEQ.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,6 +22,12 @@ public:
     void read() noexcept;
 
     float operator[] (Param p) const noexcept { return values[static_cast<size_t> (p)]; }
+
+    // What each stage is given: the one place the parameters' units meet
+    // the stages' own.
+    DattorroPlate::Settings plate() const noexcept;
+    OutputEQ::Settings equaliser() const noexcept;
+    float wetShare() const noexcept { return (*this)[Param::dryWet] / 100.0f; }
 
 private:
     std::array<const std::atomic<float>*, numParameters> sources {};

@@ -36,27 +36,28 @@ inline constexpr int numParameters = 15;
 
 struct ParameterSpec
 {
+    Param param;
     const char* id;
     const char* name;
     float start, end, interval, skew, defaultValue;
 };
 
 inline constexpr std::array<ParameterSpec, numParameters> parameterSpecs {{
-    { ParameterIDs::fly,             "Fly",              0.3f,  12.0f,    0.1f,  1.0f, 3.0f },
-    { ParameterIDs::dryWet,          "Mix",              0.0f,  100.0f,   0.1f,  1.0f, 100.0f },
-    { ParameterIDs::reverbHighPass,  "High Pass",        20.0f, 500.0f,   1.0f,  1.0f, 150.0f },
-    { ParameterIDs::reverbBandwidth, "Color",            0.0f,  100.0f,   0.1f,  1.0f, 50.0f },
-    { ParameterIDs::reverbPreDelay,  "Pre-Delay",        0.0f,  200.0f,   0.5f,  1.0f, 10.0f },
-    { ParameterIDs::reverbLift,      "Lift",             0.0f,  100.0f,   0.1f,  1.0f, 50.0f },
-    { ParameterIDs::reverbGlow,      "Glow",             0.0f,  100.0f,   0.1f,  1.0f, 50.0f },
-    { ParameterIDs::reverbWidth,     "Width",            0.0f,  100.0f,   0.1f,  1.0f, 100.0f },
-    { ParameterIDs::eqLowPassFreq,   "EQ Low Pass",      20.0f, 20000.0f, 1.0f,  0.3f, 8000.0f },
-    { ParameterIDs::eqLowMidFreq,    "EQ Low-Mid Freq",  80.0f, 8000.0f,  1.0f,  0.4f, 1000.0f },
-    { ParameterIDs::eqLowMidGain,    "EQ Low-Mid Gain",  -12.0f, 12.0f,   0.1f,  1.0f, 0.0f },
-    { ParameterIDs::eqLowMidQ,       "EQ Low-Mid Q",     0.1f,  10.0f,    0.01f, 0.5f, 1.0f },
-    { ParameterIDs::eqHighMidFreq,   "EQ High-Mid Freq", 1000.0f, 16000.0f, 1.0f, 0.3f, 4000.0f },
-    { ParameterIDs::eqHighMidGain,   "EQ High-Mid Gain", -12.0f, 12.0f,   0.1f,  1.0f, 0.0f },
-    { ParameterIDs::eqHighMidQ,      "EQ High-Mid Q",    0.1f,  10.0f,    0.01f, 0.5f, 1.0f },
+    { Param::fly,            ParameterIDs::fly,               "Fly",              0.3f, 12.0f, 0.1f, 1.0f, 3.0f },
+    { Param::dryWet,         ParameterIDs::dryWet,            "Mix",              0.0f, 100.0f, 0.1f, 1.0f, 100.0f },
+    { Param::reverbHighPass, ParameterIDs::reverbHighPass,    "High Pass",        20.0f, 500.0f, 1.0f, 1.0f, 150.0f },
+    { Param::reverbBandwidth, ParameterIDs::reverbBandwidth,   "Color",            0.0f, 100.0f, 0.1f, 1.0f, 50.0f },
+    { Param::reverbPreDelay, ParameterIDs::reverbPreDelay,    "Pre-Delay",        0.0f, 200.0f, 0.5f, 1.0f, 10.0f },
+    { Param::reverbLift,     ParameterIDs::reverbLift,        "Lift",             0.0f, 100.0f, 0.1f, 1.0f, 50.0f },
+    { Param::reverbGlow,     ParameterIDs::reverbGlow,        "Glow",             0.0f, 100.0f, 0.1f, 1.0f, 50.0f },
+    { Param::reverbWidth,    ParameterIDs::reverbWidth,       "Width",            0.0f, 100.0f, 0.1f, 1.0f, 100.0f },
+    { Param::eqLowPassFreq,  ParameterIDs::eqLowPassFreq,     "EQ Low Pass",      20.0f, 20000.0f, 1.0f, 0.3f, 8000.0f },
+    { Param::eqLowMidFreq,   ParameterIDs::eqLowMidFreq,      "EQ Low-Mid Freq",  80.0f, 8000.0f, 1.0f, 0.4f, 1000.0f },
+    { Param::eqLowMidGain,   ParameterIDs::eqLowMidGain,      "EQ Low-Mid Gain",  -12.0f, 12.0f, 0.1f, 1.0f, 0.0f },
+    { Param::eqLowMidQ,      ParameterIDs::eqLowMidQ,         "EQ Low-Mid Q",     0.1f, 10.0f, 0.01f, 0.5f, 1.0f },
+    { Param::eqHighMidFreq,  ParameterIDs::eqHighMidFreq,     "EQ High-Mid Freq", 1000.0f, 16000.0f, 1.0f, 0.3f, 4000.0f },
+    { Param::eqHighMidGain,  ParameterIDs::eqHighMidGain,     "EQ High-Mid Gain", -12.0f, 12.0f, 0.1f, 1.0f, 0.0f },
+    { Param::eqHighMidQ,     ParameterIDs::eqHighMidQ,        "EQ High-Mid Q",    0.1f, 10.0f, 0.01f, 0.5f, 1.0f },
 }};
 
 constexpr const ParameterSpec& specOf (Param p) noexcept
@@ -66,16 +67,17 @@ constexpr const ParameterSpec& specOf (Param p) noexcept
 
 namespace ParameterTableCheck
 {
-constexpr bool sameText (const char* a, const char* b)
+// Every row sits at the position its Param names.
+constexpr bool rowsFollowTheEnum()
 {
-    return *a == *b && (*a == '\0' || sameText (a + 1, b + 1));
+    for (std::size_t i = 0; i < parameterSpecs.size(); ++i)
+        if (static_cast<std::size_t> (parameterSpecs[i].param) != i)
+            return false;
+    return true;
 }
 
 static_assert (parameterSpecs.size() == numParameters);
-static_assert (sameText (specOf (Param::fly).id, ParameterIDs::fly));
-static_assert (sameText (specOf (Param::reverbWidth).id, ParameterIDs::reverbWidth));
-static_assert (sameText (specOf (Param::eqLowMidQ).id, ParameterIDs::eqLowMidQ));
-static_assert (sameText (specOf (Param::eqHighMidQ).id, ParameterIDs::eqHighMidQ));
+static_assert (rowsFollowTheEnum());
 } // namespace ParameterTableCheck
 
 // Root tag of the saved state and of preset files.

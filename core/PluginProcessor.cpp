@@ -1,9 +1,9 @@
 #include "core/PluginProcessor.h"
 
-#include "core/FiniteInput.h"
-#include "core/NumberText.h"
+#include "dsp/FiniteInput.h"
+#include "core/state/NumberText.h"
 #include "core/Parameters.h"
-#include "core/StateRestore.h"
+#include "core/state/StateRestore.h"
 #include "neural/dsp.h"
 #include "ui/PluginEditor.h"
 
@@ -108,6 +108,7 @@ void LumivelleProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     if (std::abs (plate.getSize() - plateSize) >= 0.001f)
         plate.setSize (plateSize);
 
+    settings.read();
     applyPlateParameters();
 }
 
@@ -133,7 +134,7 @@ void LumivelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     applyPlateParameters();
     runPlate (buffer, numChannels, numSamples);
-    mix.setMix (settings[Param::dryWet] / 100.0f);
+    mix.setMix (settings.wetShare());
     equaliseAndMix (buffer, numChannels, numSamples);
     silenceIfNotFinite (buffer, numChannels, numSamples);
 }
@@ -222,13 +223,7 @@ void LumivelleProcessor::applyPlateParameters() noexcept
     if (std::abs (plate.getSize() - plateSize) >= 0.001f)
         plate.setSize (plateSize);
 
-    plate.setDecayTime (settings[Param::fly]);
-    plate.setDamping();
-    plate.setLift (settings[Param::reverbLift] / 100.0f);
-    plate.setGlow (settings[Param::reverbGlow] / 100.0f);
-    plate.setBandwidth (settings[Param::reverbBandwidth] / 100.0f);
-    plate.setPreDelayMs (settings[Param::reverbPreDelay]);
-    plate.setWidth (settings[Param::reverbWidth] / 100.0f);
+    plate.apply (settings.plate());
 }
 
 void LumivelleProcessor::runPlate (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
@@ -245,8 +240,7 @@ void LumivelleProcessor::runPlate (juce::AudioBuffer<float>& buffer, int numChan
 
 void LumivelleProcessor::updateOutputEQ (int numSamples) noexcept
 {
-    outputEQ.update (settings[Param::reverbHighPass], settings[Param::eqLowMidFreq], settings[Param::eqLowMidGain],
-                     settings[Param::eqLowMidQ], settings[Param::eqLowPassFreq], numSamples);
+    outputEQ.update (settings.equaliser(), numSamples);
 }
 
 void LumivelleProcessor::equaliseAndMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept

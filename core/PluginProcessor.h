@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "core/DuckedMix.h"
+#include "dsp/DuckedMix.h"
 #include "core/ParameterSnapshot.h"
 #include "dsp/DattorroPlate.h"
 #include "dsp/OutputEQ.h"
@@ -59,7 +59,6 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     OutputEQ& getOutputEQ() noexcept { return outputEQ; }
-    const DattorroPlate& getPlate() const noexcept { return plate; }
 
     juce::AudioProcessorValueTreeState parameters;
 

@@ -153,6 +153,17 @@ void DattorroPlate::reset() noexcept
     state = LoopState {};
 }
 
+void DattorroPlate::apply (const Settings& settings) noexcept
+{
+    setDecayTime (settings.decaySeconds);
+    setDamping();
+    setLift (settings.lift);
+    setGlow (settings.glow);
+    setBandwidth (settings.bandwidth);
+    setPreDelayMs (settings.preDelayMs);
+    setWidth (settings.width);
+}
+
 void DattorroPlate::setSize (float newSize) noexcept
 {
     jassert (newSize <= 2.0f);

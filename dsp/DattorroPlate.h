@@ -26,7 +26,18 @@ public:
         tankAllpass3, tankDelay3, tankAllpass4, tankDelay4
     };
 
+    // The user's settings, applied once per block: decay in seconds, the
+    // amounts as 0..1, the pre-delay in milliseconds.
+    struct Settings
+    {
+        float decaySeconds = 3.0f, lift = 0.5f, glow = 0.5f, bandwidth = 0.5f, preDelayMs = 10.0f, width = 1.0f;
+    };
+
     DattorroPlate() = default;
+
+    // The setters below in the order the block needs them (damping follows
+    // the decay).
+    void apply (const Settings&) noexcept;
 
     // Sizes every line for sizes up to 2.0, derives the rate-dependent
     // coefficients and clears the state. Allocates; not for the audio thread's
@@ -59,7 +70,6 @@ public:
     // Working delay of a line at the current size and rate.
     int getWorkingLength (Line line) const noexcept;
 
-    double getSampleRate() const noexcept       { return sampleRate; }
     float getSize() const noexcept              { return size; }
     float getBandwidth() const noexcept         { return bandwidth; }
     float getLiftAmount() const noexcept        { return liftAmount; }

@@ -1,5 +1,7 @@
 #include "dsp/OutputEQ.h"
 
+#include "core/Parameters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -101,15 +103,19 @@ void OutputEQ::prepare (double newSampleRate)
     prepared = true;
 }
 
-void OutputEQ::update (float newHighPassFreq, float newLowMidFreq, float newLowMidGain,
-                       float newLowMidQ, float newLowPassFreq, int blockLength) noexcept
+void OutputEQ::update (const Settings& settings, int blockLength) noexcept
 {
-    const auto finiteOr = [] (float value, float fallback) { return std::isfinite (value) ? value : fallback; };
-    highPassTarget = juce::jlimit (20.0f, 500.0f, finiteOr (newHighPassFreq, highPassTarget));
-    lowMidTarget = juce::jlimit (80.0f, 8000.0f, finiteOr (newLowMidFreq, lowMidTarget));
-    lowPassTarget = juce::jlimit (20.0f, 20000.0f, finiteOr (newLowPassFreq, lowPassTarget));
-    const float gain = juce::jlimit (-12.0f, 12.0f, finiteOr (newLowMidGain, lowMidGain));
-    const float q = juce::jlimit (0.1f, 10.0f, finiteOr (newLowMidQ, lowMidQ));
+    // A value that is not finite keeps the last one; a finite one is held to
+    // its parameter's range.
+    const auto settle = [] (Param p, float value, float last)
+    {
+        return std::isfinite (value) ? juce::jlimit (specOf (p).start, specOf (p).end, value) : last;
+    };
+    highPassTarget = settle (Param::reverbHighPass, settings.highPassFreq, highPassTarget);
+    lowMidTarget = settle (Param::eqLowMidFreq, settings.lowMidFreq, lowMidTarget);
+    lowPassTarget = settle (Param::eqLowPassFreq, settings.lowPassFreq, lowPassTarget);
+    const float gain = settle (Param::eqLowMidGain, settings.lowMidGain, lowMidGain);
+    const float q = settle (Param::eqLowMidQ, settings.lowMidQ, lowMidQ);
 
     const float glide = glideFactor (blockLength);
     // Filters at rest (as after a prepare) hold nothing that could ring.

@@ -89,7 +89,14 @@ public:
     // clears every filter state. May allocate.
     void prepare (double newSampleRate);
 
-    // Clamps the settings and redesigns the sections whose setting moved.
+    // The user's settings of the sections, in the parameters' units. The
+    // high-mid bell is fixed.
+    struct Settings
+    {
+        float highPassFreq = 150.0f, lowMidFreq = 400.0f, lowMidGain = 0.0f, lowMidQ = 1.0f, lowPassFreq = 20000.0f;
+    };
+
+    // Clamps the settings to the parameters' ranges and redesigns the sections whose setting moved.
     // `blockLength` is the number of samples the designs filter before the
     // next update. A section's frequency moves by at most an octave per update
     // and per `glideSamples` samples; a longer move glides on over the next
@@ -99,8 +106,7 @@ public:
     // a prepare) takes any move at once. Never allocates.
     // A setting that is not a finite number is ignored: the section keeps
     // its last target, so a stray NaN can never be designed or stored.
-    void update (float newHighPassFreq, float newLowMidFreq, float newLowMidGain,
-                 float newLowMidQ, float newLowPassFreq, int blockLength) noexcept;
+    void update (const Settings& settings, int blockLength) noexcept;
 
     // Whether a frequency is still gliding towards its last target: the next
     // update moves it on.
@@ -124,7 +130,6 @@ public:
     static Design designLowPass (float frequency, double sampleRate) noexcept;
 
     const Coefficients& getCoefficients (Section section) const noexcept;
-    double getSampleRate() const noexcept       { return sampleRate; }
 
     // The high-mid bell is not user-controlled: it stays at this setting.
     static constexpr float fixedHighMidFreq = 4000.0f;

@@ -1,6 +1,6 @@
 #include "presets/PresetStore.h"
 
-#include "core/StateRestore.h"
+#include "core/state/StateRestore.h"
 
 #include <BinaryData.h>
 

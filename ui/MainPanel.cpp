@@ -1,6 +1,6 @@
 #include "ui/MainPanel.h"
 
-#include "core/NumberText.h"
+#include "core/state/NumberText.h"
 #include "core/Parameters.h"
 #include "ui/EditorFonts.h"
 #include "ui/Palette.h"

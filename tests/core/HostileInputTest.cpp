@@ -1,6 +1,6 @@
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
-#include "core/StateRestore.h"
+#include "core/state/StateRestore.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/SmallStack.h"
 

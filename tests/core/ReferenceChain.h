@@ -118,9 +118,9 @@ private:
         do
         {
             const int piece = std::min (n - start, OutputEQ::glideSamples);
-            designs.update (raw (ParameterIDs::reverbHighPass), raw (ParameterIDs::eqLowMidFreq),
-                            raw (ParameterIDs::eqLowMidGain), raw (ParameterIDs::eqLowMidQ),
-                            raw (ParameterIDs::eqLowPassFreq), piece);
+            designs.update ({ raw (ParameterIDs::reverbHighPass), raw (ParameterIDs::eqLowMidFreq),
+                              raw (ParameterIDs::eqLowMidGain), raw (ParameterIDs::eqLowMidQ),
+                              raw (ParameterIDs::eqLowPassFreq) }, piece);
             const int length = designs.isGliding() ? piece : n - start;
             equalisePiece (buffer, start, length);
             start += length;

@@ -1,4 +1,4 @@
-#include "core/XmlNesting.h"
+#include "core/state/XmlNesting.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@ struct Settings
 
     void applyTo (OutputEQ& eq, int blockLength) const
     {
-        eq.update (highPass, lowMidFreq, lowMidGain, lowMidQ, lowPass, blockLength);
+        eq.update ({ highPass, lowMidFreq, lowMidGain, lowMidQ, lowPass }, blockLength);
     }
 };
 

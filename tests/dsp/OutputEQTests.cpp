@@ -20,7 +20,7 @@ struct Bands
 
 void update (OutputEQ& eq, const Bands& b, int blockLength = 512)
 {
-    eq.update (b.highPass, b.lowMidFreq, b.lowMidGain, b.lowMidQ, b.lowPass, blockLength);
+    eq.update ({ b.highPass, b.lowMidFreq, b.lowMidGain, b.lowMidQ, b.lowPass }, blockLength);
 }
 
 // Enough updates for a move across the whole range to finish its glide.
@@ -329,7 +329,7 @@ TEST (OutputEQ, AudioThreadWorkNeverAllocates)
     for (int block = 0; block < 200; ++block)
     {
         const float t = (float) block / 200.0f;
-        eq.update (20.0f + 480.0f * t, 80.0f + 7000.0f * t, -12.0f + 24.0f * t, 0.1f + 9.0f * t, 20000.0f - 19000.0f * t, 256);
+        eq.update ({ 20.0f + 480.0f * t, 80.0f + 7000.0f * t, -12.0f + 24.0f * t, 0.1f + 9.0f * t, 20000.0f - 19000.0f * t }, 256);
         eq.process (buffer);
     }
     EXPECT_EQ (allocations.get(), 0u);

@@ -3,7 +3,7 @@
 // a factory preset. One processor and one store serve every run.
 
 #include "core/PluginProcessor.h"
-#include "core/StateRestore.h"
+#include "core/state/StateRestore.h"
 #include "presets/PresetStore.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/ProcessorChecks.h"

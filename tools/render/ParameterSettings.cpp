@@ -1,7 +1,7 @@
 #include "ParameterSettings.h"
 
 #include "core/Parameters.h"
-#include "core/StateRestore.h"
+#include "core/state/StateRestore.h"
 
 #include <cmath>
 #include <cstdlib>

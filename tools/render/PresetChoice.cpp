@@ -1,6 +1,6 @@
 #include "PresetChoice.h"
 
-#include "core/StateRestore.h"
+#include "core/state/StateRestore.h"
 #include "presets/PresetStore.h"
 
 namespace PresetChoice

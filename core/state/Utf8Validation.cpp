@@ -1,4 +1,4 @@
-#include "core/Utf8Validation.h"
+#include "core/state/Utf8Validation.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "core/NumberText.h"
+#include "core/state/NumberText.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "core/DuckedMix.h"
+#include "dsp/DuckedMix.h"
 
 #include <cmath>
 

@@ -41,8 +41,6 @@ public:
     // Lets the dry envelope start again from silence; the mix ramp is kept.
     void reset() noexcept { outputEnvelope = 0.0f; }
 
-    float getEnvelope() const noexcept { return outputEnvelope; }
-    const juce::SmoothedValue<float>& getMixSmoothed() const noexcept { return mixSmoothed; }
 
 private:
     // Samples mixed per pass; the shares of a chunk live on the stack.

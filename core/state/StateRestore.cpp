@@ -1,8 +1,8 @@
-#include "core/StateRestore.h"
+#include "core/state/StateRestore.h"
 
-#include "core/NumberText.h"
-#include "core/XmlNesting.h"
-#include "core/Utf8Validation.h"
+#include "core/state/NumberText.h"
+#include "core/state/XmlNesting.h"
+#include "core/state/Utf8Validation.h"
 
 #include <cctype>
 #include <cmath>

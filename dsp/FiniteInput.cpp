@@ -1,4 +1,4 @@
-#include "core/FiniteInput.h"
+#include "dsp/FiniteInput.h"
 
 #include <cstdint>
 #include <cstring>
