@@ -38,11 +38,18 @@ Envelope blockLevels (const std::vector<double>& energy, int blockLength, double
     return envelope;
 }
 
+double meanEnergy (const std::vector<double>& energy, size_t from, size_t to)
+{
+    to = std::min (to, energy.size());
+    from = std::min (from, to - 1);
+    return std::accumulate (energy.begin() + static_cast<std::ptrdiff_t> (from),
+                            energy.begin() + static_cast<std::ptrdiff_t> (to), 0.0)
+           / static_cast<double> (to - from);
+}
+
 double meanEnergy (const std::vector<double>& energy, size_t from)
 {
-    from = std::min (from, energy.size() - 1);
-    return std::accumulate (energy.begin() + static_cast<std::ptrdiff_t> (from), energy.end(), 0.0)
-           / static_cast<double> (energy.size() - from);
+    return meanEnergy (energy, from, energy.size());
 }
 
 // The envelope's decay from its peak down to `lowerDb`, no higher than
@@ -65,6 +72,9 @@ std::optional<LineFit> fitDecay (const Envelope& envelope, double upperDb, doubl
         return std::nullopt;
     return line;
 }
+
+// Most a floor may fall over its own stretch and still count as steady.
+constexpr double steadyFloorFallDb = 3.0;
 
 struct Truncation
 {
@@ -108,6 +118,7 @@ Truncation findTruncation (const std::vector<double>& energy, double sampleRate)
         return result;
 
     auto crossing = (toDb (noise) - line->intercept) / line->slope;
+    auto floorSample = tenPercent;
     for (int iteration = 0; iteration < 5; ++iteration)
     {
         // About five averaging intervals per 10 dB of decay.
@@ -117,7 +128,7 @@ Truncation findTruncation (const std::vector<double>& energy, double sampleRate)
         // The floor is read from 5..10 dB of decay past the crossing on, and
         // from at least the last tenth of the response.
         const auto floorStart = (toDb (noise) - 7.0 - line->intercept) / line->slope;
-        const auto floorSample = std::min (static_cast<size_t> (std::max (0.0, floorStart * sampleRate)), tenPercent);
+        floorSample = std::min (static_cast<size_t> (std::max (0.0, floorStart * sampleRate)), tenPercent);
         noise = meanEnergy (energy, floorSample);
         const auto noiseDb = toDb (noise);
 
@@ -140,12 +151,35 @@ Truncation findTruncation (const std::vector<double>& energy, double sampleRate)
             break;
     }
 
+    // A floor is steady: from just past the crossing (5 dB further down the
+    // decay, clear of where decay and noise add) to the end, its level must
+    // not fall. One that does is a decay the response was cut off in (or a
+    // clean decay's last stretch): there is no floor.
+    const auto steadyFrom = std::clamp ((crossing + 5.0 / -line->slope) * sampleRate, 0.0, static_cast<double> (length));
+    const auto steadyStart = static_cast<std::ptrdiff_t> (steadyFrom);
+    const auto floorEnvelope = blockLevels (std::vector<double> (energy.begin() + steadyStart, energy.end()), blockLength,
+                                            sampleRate);
+    // Too short a stretch to tell counts as no floor.
+    const auto judgeable = floorEnvelope.levelDb.size() >= 2 && static_cast<size_t> (steadyStart) <= tenPercent;
+    const auto floorFall = judgeable ? -fitLine (floorEnvelope.seconds, floorEnvelope.levelDb).slope
+                                           * (static_cast<double> (length) - steadyFrom) / sampleRate
+                                     : 0.0;
     const auto crossingSample = crossing * sampleRate;
-    // A crossing in the last tenth means the response ended while still
-    // decaying: there was no floor to meet.
-    result.noiseFloor = crossingSample < static_cast<double> (tenPercent);
+    result.noiseFloor = judgeable && floorFall < steadyFloorFallDb;
     result.noiseDb = toDb (noise);
-    result.end = static_cast<size_t> (std::clamp (crossingSample, 1.0, static_cast<double> (length)));
+
+    if (! result.noiseFloor)
+    {
+        // Integrate everything, and continue the last 20 dB of decay past the end.
+        const auto endDb = toDb (meanEnergy (energy, tenPercent));
+        envelope = blockLevels (energy, blockLength, sampleRate);
+        line = fitDecay (envelope, endDb + 20.0, endDb - 3.0);
+        result.end = length;
+        if (! line)
+            return result;
+    }
+    else
+        result.end = static_cast<size_t> (std::clamp (crossingSample, 1.0, static_cast<double> (length)));
 
     // The decay goes on under the floor (or past the end) as the fitted line
     // says: add its energy, the integral of an exponential.
@@ -156,18 +190,23 @@ Truncation findTruncation (const std::vector<double>& energy, double sampleRate)
 }
 
 DecayFit fitRange (const std::vector<double>& curveDb, double sampleRate, double topDb, double bottomDb,
-                   double bandwidthHz, const Result& result, double floorDistanceDb)
+                   double bandwidthHz, const Result& result)
 {
     DecayFit fit;
     fit.topDb = topDb;
     fit.bottomDb = bottomDb;
     const auto needed = oneDecimal (-bottomDb) + " dB";
 
-    if (result.reachedNoiseFloor && floorDistanceDb < -bottomDb + noiseMarginDb)
+    // The response itself must fall through the range, with room to spare:
+    // near a floor the curve is only as good as the floor's estimate, and
+    // near the end of a cut response as good as the decay's extrapolation.
+    const auto margin = result.reachedNoiseFloor ? noiseMarginDb : endMarginDb;
+    if (*result.decayRangeDb.value < -bottomDb + margin)
     {
-        fit.seconds = Figure::unmeasured ("the decay stands only " + oneDecimal (floorDistanceDb)
-                                          + " dB above its noise floor (needs " + oneDecimal (-bottomDb + noiseMarginDb)
-                                          + " dB)");
+        fit.seconds = Figure::unmeasured ("the response falls only " + oneDecimal (*result.decayRangeDb.value)
+                                          + " dB from its peak before "
+                                          + (result.reachedNoiseFloor ? "its noise floor" : "it ends") + " (needs "
+                                          + oneDecimal (-bottomDb + margin) + " dB)");
         return fit;
     }
 
@@ -176,9 +215,7 @@ DecayFit fitRange (const std::vector<double>& curveDb, double sampleRate, double
     const auto last = std::find_if (first, curveDb.end(), below (bottomDb));
     if (last == curveDb.end())
     {
-        fit.seconds = Figure::unmeasured ("the decay falls only " + oneDecimal (result.decayRangeDb) + " dB before "
-                                          + (result.reachedNoiseFloor ? "its noise floor" : "the response ends")
-                                          + " (needs " + needed + ")");
+        fit.seconds = Figure::unmeasured ("the decay curve does not reach -" + needed + " before its truncation");
         return fit;
     }
 
@@ -249,14 +286,24 @@ Result analyse (const std::vector<double>& energy, double sampleRate, double ban
     const auto silent = std::none_of (energy.begin(), energy.end(), [] (double e) { return e > 0.0; });
     if (silent)
     {
+        result.decayRangeDb = Figure::unmeasured ("the response is silent");
         for (auto* fit : { &result.edt, &result.t20, &result.t30 })
-            fit->seconds = Figure::unmeasured ("the response is silent");
+            fit->seconds = result.decayRangeDb;
         return result;
     }
 
     const auto truncation = findTruncation (energy, sampleRate);
     result.truncationSeconds = static_cast<double> (truncation.end) / sampleRate;
     result.reachedNoiseFloor = truncation.noiseFloor;
+    if (result.truncationSeconds < shortestRangeSeconds)
+    {
+        // A dry impulse, say: the sound is over before anything could decay.
+        result.decayRangeDb = Figure::unmeasured ("the response is over within " + std::to_string (truncation.end)
+                                                  + " samples of its onset: nothing decays");
+        for (auto* fit : { &result.edt, &result.t20, &result.t30 })
+            fit->seconds = result.decayRangeDb;
+        return result;
+    }
 
     // Backward integration from the truncation point, its continuation added
     // and, over a floor, the floor's mean energy taken off: otherwise the
@@ -273,25 +320,21 @@ Result analyse (const std::vector<double>& energy, double sampleRate, double ban
     for (auto& value : curveDb)
         value = toDb (value / total);
 
-    // With the continuation the curve never reaches -inf: its last value
-    // says how far the measured part of the decay reached.
-    result.decayRangeDb = truncation.compensation > 0.0 ? -toDb (truncation.compensation / total)
-                                                        : -curveDb.back();
-
-    // The floor's distance below the response's strongest 10 ms.
-    double peakDb = -600.0;
-    if (result.reachedNoiseFloor)
-    {
-        const auto envelope = blockLevels (energy, std::max (1, static_cast<int> (0.01 * sampleRate)), sampleRate);
-        if (! envelope.levelDb.empty())
-            peakDb = *std::max_element (envelope.levelDb.begin(), envelope.levelDb.end());
+    // How far the response falls: from its strongest 10 ms to the floor, or
+    // to its last 10 ms before the truncation.
+    const auto blockLength = std::max (1, static_cast<int> (0.01 * sampleRate));
+    const auto envelope = blockLevels (energy, blockLength, sampleRate);
+    const auto peakDb = envelope.levelDb.empty() ? toDb (*std::max_element (energy.begin(), energy.end()))
+                                                 : *std::max_element (envelope.levelDb.begin(), envelope.levelDb.end());
+    const auto lastStart = truncation.end - std::min (truncation.end, static_cast<size_t> (blockLength));
+    const auto endDb = truncation.noiseFloor ? truncation.noiseDb : toDb (meanEnergy (energy, lastStart, truncation.end));
+    result.decayRangeDb = Figure::measured (peakDb - endDb);
+    if (truncation.noiseFloor)
         result.noiseFloorDb = truncation.noiseDb - peakDb;
-    }
-    const auto floorDistance = -result.noiseFloorDb;
 
-    result.edt = fitRange (curveDb, sampleRate, 0.0, -10.0, bandwidthHz, result, floorDistance);
-    result.t20 = fitRange (curveDb, sampleRate, -5.0, -25.0, bandwidthHz, result, floorDistance);
-    result.t30 = fitRange (curveDb, sampleRate, -5.0, -35.0, bandwidthHz, result, floorDistance);
+    result.edt = fitRange (curveDb, sampleRate, 0.0, -10.0, bandwidthHz, result);
+    result.t20 = fitRange (curveDb, sampleRate, -5.0, -25.0, bandwidthHz, result);
+    result.t30 = fitRange (curveDb, sampleRate, -5.0, -35.0, bandwidthHz, result);
 
     for (size_t i = 0; i < curveDb.size(); i += static_cast<size_t> (result.curveStep))
         result.curveDb.push_back (static_cast<float> (curveDb[i]));

@@ -37,7 +37,7 @@ struct Result
     double truncationSeconds = 0.0;
     bool reachedNoiseFloor = false; // otherwise the response ended (or fell silent) first
     double noiseFloorDb = 0.0;      // level of the floor re the response's peak level, with a floor only
-    double decayRangeDb = 0.0;      // how far the curve falls before its truncation
+    Figure decayRangeDb;            // how far the response falls from its peak to the floor or its end
     DecayFit edt, t20, t30;
 };
 
@@ -56,6 +56,8 @@ inline constexpr double shortestRangeSeconds = 0.002;
 // Smallest bandwidth x decay time a band figure may have: below it the
 // time-reversed band filter's own ringing is a noticeable part of the decay.
 inline constexpr double smallestBandwidthTimeProduct = 4.0;
-// The bottom of a fit range must lie this far above a noise floor.
+// The bottom of a fit range must lie this far above a noise floor, or above
+// the level where a response without one ends.
 inline constexpr double noiseMarginDb = 10.0;
+inline constexpr double endMarginDb = 5.0;
 } // namespace DecayAnalysis

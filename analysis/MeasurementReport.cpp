@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -31,14 +32,32 @@ std::string padRight (const std::string& text, size_t width)
 // Collects the reasons behind the table's dashes, each printed once.
 struct Notes
 {
-    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, std::string>> lines; // what, why
 
     std::string cell (const Figure& figure, int decimals, const std::string& what)
     {
         if (figure.has())
             return fixed (*figure.value, decimals);
-        lines.push_back (what + ": " + figure.reason);
+        lines.emplace_back (what, figure.reason);
         return "-";
+    }
+
+    // One line per reason, naming every figure it holds back.
+    std::vector<std::string> grouped() const
+    {
+        std::vector<std::pair<std::string, std::string>> byReason; // why, whats
+        for (const auto& [what, why] : lines)
+        {
+            auto found = std::find_if (byReason.begin(), byReason.end(), [&why] (const auto& entry) { return entry.first == why; });
+            if (found == byReason.end())
+                byReason.emplace_back (why, what);
+            else
+                found->second += ", " + what;
+        }
+        std::vector<std::string> result;
+        for (const auto& [why, whats] : byReason)
+            result.push_back (whats + ": " + why);
+        return result;
     }
 };
 
@@ -108,14 +127,14 @@ std::string table (const ResponseMeasurement& m, const std::string& title)
             out << padRight (band.name, 11) << padLeft (notes.cell (d.edt.seconds, 2, "EDT " + band.name), 8)
                 << padLeft (notes.cell (d.t20.seconds, 2, "T20 " + band.name), 8) << padLeft (correlation (d.t20), 9)
                 << padLeft (notes.cell (d.t30.seconds, 2, "T30 " + band.name), 8) << padLeft (correlation (d.t30), 9)
-                << padLeft (fixed (d.decayRangeDb, 1), 10) << "\n";
+                << padLeft (notes.cell (d.decayRangeDb, 1, "decay " + band.name), 10) << "\n";
         }
     }
 
     if (! notes.lines.empty())
     {
         out << "\nnot measured:\n";
-        for (const auto& line : notes.lines)
+        for (const auto& line : notes.grouped())
             out << "  " << line << "\n";
     }
     return out.str();
@@ -146,7 +165,7 @@ std::string json (const ResponseMeasurement& m, const std::string& title)
         fitJson (entry, "edt", band.decay.edt);
         fitJson (entry, "t20", band.decay.t20);
         fitJson (entry, "t30", band.decay.t30);
-        entry["decay_range_db"] = band.decay.decayRangeDb;
+        figureJson (entry, "decay_range_db", band.decay.decayRangeDb);
         entry["reached_noise_floor"] = band.decay.reachedNoiseFloor;
         if (band.decay.reachedNoiseFloor)
             entry["noise_floor_db"] = band.decay.noiseFloorDb;

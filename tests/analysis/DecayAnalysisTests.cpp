@@ -3,6 +3,8 @@
 #include "analysis/ResponseMeasurement.h"
 #include "tests/analysis/SyntheticResponses.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -88,12 +90,12 @@ TEST (DecayMeasurement, ExponentialDecaysPerBandWithAndWithoutNoiseFloor)
         check (decay, t60s[b], std::string (OctaveBands::names[b]) + " over a floor");
     }
 
-    // Cut off 41 dB down, with no floor: the curve must count the energy the
+    // Cut off 43 dB down, with no floor: the curve must count the energy the
     // cut removed, or its last 10 dB plunge.
-    const auto cut = ResponseMeasures::measure (synthetic::decayingSines (midbands(), t60s, fs, 0.68 * t60s.back()), fs);
+    const auto cut = ResponseMeasures::measure (synthetic::decayingSines (midbands(), t60s, fs, 0.72 * t60s.back()), fs);
     const auto& shortest = cut.bands[t60s.size() - 1].decay;
     EXPECT_FALSE (shortest.reachedNoiseFloor);
-    check (shortest, t60s.back(), "8k cut 41 dB down");
+    check (shortest, t60s.back(), "8k cut 43 dB down");
 }
 
 TEST (DecayMeasurement, DecayingNoiseBroadbandAndOnAverageInEveryBand)
@@ -128,5 +130,110 @@ TEST (DecayMeasurement, DecayingNoiseBroadbandAndOnAverageInEveryBand)
         }
         for (size_t b = 0; b < meanT30.size(); ++b)
             EXPECT_NEAR (meanT30[b], t60, 0.02 * t60) << OctaveBands::names[b] << " at " << t60 << " s";
+    }
+}
+
+TEST (ResponseMeasurement, PreDelayIsTheFirstSampleWithinFortyDecibelsOfThePeak)
+{
+    for (const auto delay : { 0, 1, 997, 48000 })
+    {
+        auto response = synthetic::decayingNoise (0.2, fs, 0.3 + delay / fs, 21, delay);
+        // An echo just under the threshold before the onset is not the onset;
+        // the first sample of a pure delay always is.
+        if (delay > 10)
+            response.setSample (0, delay - 10, 0.0099f * response.getMagnitude (0, response.getNumSamples()));
+        const auto m = ResponseMeasures::measure (response, fs);
+        EXPECT_EQ (m.preDelaySamples, delay);
+        ASSERT_TRUE (m.preDelaySeconds.has());
+        EXPECT_NEAR (*m.preDelaySeconds.value, delay / fs, 1.0 / fs);
+    }
+
+    juce::AudioBuffer<float> echo (2, 100);
+    echo.clear();
+    echo.setSample (1, 40, 0.0101f); // just over -40 dB, on the second channel
+    echo.setSample (0, 60, -1.0f);
+    EXPECT_EQ (ResponseMeasures::findOnset (echo, ResponseMeasurement::onsetThresholdDb), 40);
+}
+
+TEST (ResponseMeasurement, TailCorrelationOfIdenticalInvertedShiftedAndIndependentChannels)
+{
+    const auto noise = synthetic::decayingNoise (2.0, fs, 1.0, 4);
+    const auto* left = noise.getReadPointer (0);
+    const auto length = noise.getNumSamples();
+    std::vector<float> inverted (left, left + length), late ((size_t) length, 0.0f), later ((size_t) length, 0.0f);
+    for (auto& x : inverted)
+        x = -x;
+    for (int i = 24; i < length; ++i)
+        late[(size_t) i] = left[i - 24]; // 0.5 ms: inside the lag range
+    for (int i = 96; i < length; ++i)
+        later[(size_t) i] = left[i - 96]; // 2 ms: outside it
+
+    const auto correlation = [&] (const float* right)
+    { return *ResponseMeasures::crossCorrelation (left, right, length, 3840, length, 48).value; };
+    EXPECT_NEAR (correlation (left), 1.0, 1e-9);
+    EXPECT_NEAR (correlation (inverted.data()), 1.0, 1e-9);
+    EXPECT_GT (correlation (late.data()), 0.99);
+    EXPECT_LT (correlation (later.data()), 0.05);
+    EXPECT_LT (correlation (noise.getReadPointer (1)), 0.05);
+
+    std::vector<float> silent ((size_t) length, 0.0f);
+    EXPECT_FALSE (ResponseMeasures::crossCorrelation (left, silent.data(), length, 3840, length, 48).has());
+}
+
+TEST (ResponseMeasurement, UnmeasurableResponsesSayWhyAndPrintNoNumber)
+{
+    juce::AudioBuffer<float> dry (2, 4800);
+    dry.clear();
+    dry.setSample (0, 0, 1.0f);
+    dry.setSample (1, 0, 1.0f);
+
+    auto cut = synthetic::decayingNoise (3.0, fs, 0.3, 8); // falls about 6 dB
+    auto poisoned = synthetic::decayingNoise (1.0, fs, 1.0, 9);
+    poisoned.setSample (1, 4800, std::numeric_limits<float>::quiet_NaN());
+    poisoned.setSample (0, 9600, std::numeric_limits<float>::infinity());
+
+    juce::AudioBuffer<float> silent (2, 4800);
+    silent.clear();
+
+    struct Case
+    {
+        const char* name;
+        const juce::AudioBuffer<float>* response;
+        const char* reason;
+    };
+    const Case cases[] { { "dry impulse", &dry, "nothing decays" },
+                         { "cut short", &cut, "falls only" },
+                         { "non-finite", &poisoned, "2 non-finite samples (the first at 0.100 s)" },
+                         { "silent", &silent, "silent" } };
+
+    for (const auto& c : cases)
+    {
+        const auto m = ResponseMeasures::measure (*c.response, fs);
+        for (const auto& band : m.bands)
+        {
+            EXPECT_FALSE (band.decay.t30.seconds.has()) << c.name << " " << band.name;
+            EXPECT_NE (band.decay.t30.seconds.reason.find (c.reason), std::string::npos)
+                << c.name << " " << band.name << ": " << band.decay.t30.seconds.reason;
+        }
+
+        // Every T30 cell is a dash; the reason is in the notes; JSON has null.
+        const auto table = MeasurementReport::table (m, "t");
+        for (const auto& band : m.bands)
+        {
+            const auto line = table.substr (table.find ("\n" + band.name + " "));
+            const auto row = line.substr (1, line.find ('\n', 1));
+            EXPECT_EQ (juce::String (row.substr (36, 8)).trim(), "-") << c.name << ": " << row; // the T30 column
+        }
+        if (m.bands.empty())
+        {
+            EXPECT_EQ (table.find ("T30"), std::string::npos) << c.name;
+        }
+        EXPECT_NE (table.find (c.reason), std::string::npos) << c.name << "\n" << table;
+        const auto json = nlohmann::json::parse (MeasurementReport::json (m, "t"));
+        for (const auto& band : json["bands"])
+        {
+            EXPECT_TRUE (band["t30_s"].is_null()) << c.name;
+            EXPECT_TRUE (band.contains ("t30_s_reason")) << c.name;
+        }
     }
 }

@@ -52,10 +52,25 @@ Impulse renderImpulse (const RenderOptions& options)
             mix->setValueNotifyingHost (1.0f);
 
     impulse.settings = ParameterChoices::describe (processor.parameters);
-    impulse.input.setSize (2, 1);
-    impulse.input.setSample (0, 0, 1.0f);
-    impulse.input.setSample (1, 0, 1.0f);
-    impulse.response = render.run (processor, impulse.input);
+
+    // Settings glide to their values over the first blocks (the mix over
+    // 50 ms, the decay over 100 ms): silence first, so the impulse meets
+    // them settled, and the response is taken from the impulse on.
+    const auto settle = static_cast<int> (settleSeconds * sampleRate);
+    juce::AudioBuffer<float> input (2, settle + 1);
+    input.clear();
+    input.setSample (0, settle, 1.0f);
+    input.setSample (1, settle, 1.0f);
+    const auto rendered = render.run (processor, input);
+
+    impulse.input.setSize (2, rendered.getNumSamples() - settle);
+    impulse.response.setSize (2, rendered.getNumSamples() - settle);
+    impulse.input.clear();
+    for (int c = 0; c < 2; ++c)
+    {
+        impulse.input.copyFrom (c, 0, input, c, settle, 1);
+        impulse.response.copyFrom (c, 0, rendered, c, settle, impulse.response.getNumSamples());
+    }
     return impulse;
 }
 

@@ -9,6 +9,8 @@
 namespace Measure
 {
 inline constexpr double sampleRate = 48000.0;
+// Silence before the impulse while the settings reach their values.
+inline constexpr double settleSeconds = 0.5;
 
 struct Impulse
 {
