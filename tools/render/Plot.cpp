@@ -400,13 +400,13 @@ juce::Image draw (const Content& content, int width, int height)
     g.drawText (content.title, juce::Rectangle<float> (40.0f, 14.0f, 1520.0f, 36.0f), juce::Justification::left, false);
     g.setColour (Colours::text);
     g.setFont (serif (16.0f));
-    g.drawFittedText (content.settings, juce::Rectangle<int> (40, 50, 1520, 22), juce::Justification::left, 1, 0.8f);
+    g.drawFittedText (content.settings, juce::Rectangle<int> (40, 50, 1520, 42), juce::Justification::topLeft, 2, 1.0f);
 
     const auto duration = std::max (0.01, content.output.getNumSamples() / content.sampleRate);
-    const Axes levels { { 110.0f, 112.0f, 1310.0f, 220.0f }, 0.0, duration, minimumDb, 0.0 };
+    const Axes levels { { 110.0f, 132.0f, 1310.0f, 210.0f }, 0.0, duration, minimumDb, 0.0 };
     drawLevelPanel (g, content, levels);
 
-    const Axes spectrogram { { 110.0f, 392.0f, 1310.0f, 250.0f }, 0.0, duration, 0.0, 1.0 };
+    const Axes spectrogram { { 110.0f, 402.0f, 1310.0f, 240.0f }, 0.0, duration, 0.0, 1.0 };
     drawSpectrogramPanel (g, content, spectrogram);
 
     const Axes decay { { 110.0f, 702.0f, 1310.0f, 250.0f }, 0.0, longestDecaySeconds (content.decay), -80.0, 0.0 };
