@@ -80,7 +80,7 @@ void SpectrumAnalyser::update (float elapsedSeconds) noexcept
     const auto sixthOctave = std::pow (2.0, 1.0 / 12.0); // half of 1/6 octave either side
     const auto fall = fallDbPerSecond * elapsedSeconds;
     const auto peakFall = peakFallDbPerSecond * elapsedSeconds;
-    double levelSum = 0.0;
+    auto loudest = floorDb;
 
     for (size_t i = 0; i < frequencies.size(); ++i)
     {
@@ -88,16 +88,14 @@ void SpectrumAnalyser::update (float elapsedSeconds) noexcept
         const auto level = std::max (floorDb, bandPowerDb (f / sixthOctave, f * sixthOctave));
         levels[i] = std::max (level, levels[i] - fall);
         peaks[i] = std::max (levels[i], peaks[i] - peakFall);
-        levelSum += levels[i];
+        loudest = std::max (loudest, levels[i]);
     }
 
-    // The reference follows the spectrum's mean level, slowly.
-    const auto mean = static_cast<float> (levelSum / static_cast<double> (std::max<size_t> (1, frequencies.size())));
     if (! hasReference)
     {
-        reference = mean;
-        hasReference = mean > floorDb;
+        reference = loudest;
+        hasReference = loudest > floorDb;
     }
     else
-        reference += (mean - reference) * (1.0f - std::exp (-elapsedSeconds / referenceSeconds));
+        reference += (loudest - reference) * (1.0f - std::exp (-elapsedSeconds / referenceSeconds));
 }

@@ -36,9 +36,9 @@ public:
     const std::vector<float>& getLevels() const noexcept { return levels; }
     const std::vector<float>& getPeaks() const noexcept { return peaks; }
 
-    // A level that follows the spectrum's average over a few seconds: the
-    // display puts it on its 0 dB line, so the spectrum's shape sits at the
-    // equaliser curve's scale whatever its loudness.
+    // The spectrum's loudest level, followed over a few seconds: a display
+    // pins it to one height, so the spectrum's shape shows at the equaliser
+    // curve's dB scale whatever the signal's loudness, without jumping.
     float getReferenceDb() const noexcept { return reference; }
 
     // Power in [lowFrequency, highFrequency] of the last analysis, in dB.

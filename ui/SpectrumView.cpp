@@ -8,7 +8,7 @@ namespace Colours
 {
 const juce::Colour fill { 0x16D7B248u };
 const juce::Colour line { 0x40D7B248u };
-const juce::Colour peak { 0x388269B9u };
+const juce::Colour peak { 0x59A58CE6u };
 } // namespace Colours
 
 constexpr float displayRangeDb = 18.0f;
@@ -49,7 +49,7 @@ void SpectrumView::tick (float elapsedSeconds)
 juce::Path SpectrumView::pathThrough (const std::vector<float>& levelsDb, float w, float h) const
 {
     const auto& frequencies = analyser.getFrequencies();
-    const auto reference = analyser.getReferenceDb();
+    const auto reference = analyser.getReferenceDb() - loudestDisplayDb;
     juce::Path path;
 
     for (size_t i = 0; i < levelsDb.size(); ++i)

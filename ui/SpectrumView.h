@@ -7,12 +7,13 @@
 
 // The wet output's spectrum behind the equaliser curve: it listens to the
 // processor's tap while it exists, analyses what arrived on each tick and
-// paints on the panel's log-frequency, ±18 dB scale, its average level on
-// the 0 dB line.
+// paints on the panel's log-frequency, ±18 dB scale, its loudest part at
+// +12 dB, so quieter parts show 30 dB below it before leaving the panel.
 class SpectrumView
 {
 public:
     static constexpr int numPoints = 256;
+    static constexpr float loudestDisplayDb = 12.0f;
 
     explicit SpectrumView (SpectrumTap& tap);
     ~SpectrumView();
