@@ -362,6 +362,18 @@ void drawDecayPanel (juce::Graphics& g, const Content& content, const Axes& axes
                 juce::Justification::left, false);
 }
 
+// Two lines of a long list, broken at the separator nearest its middle.
+std::pair<juce::String, juce::String> splitNearMiddle (const juce::String& text, const juce::String& separator)
+{
+    int best = -1;
+    for (auto at = text.indexOf (separator); at >= 0; at = text.indexOf (at + 1, separator))
+        if (best < 0 || std::abs (at - text.length() / 2) < std::abs (best - text.length() / 2))
+            best = at;
+    if (best < 0)
+        return { text, {} };
+    return { text.substring (0, best), text.substring (best + separator.length()) };
+}
+
 double longestDecaySeconds (const ResponseMeasurement& m)
 {
     double longest = 0.1;
@@ -400,10 +412,12 @@ juce::Image draw (const Content& content, int width, int height)
     g.drawText (content.title, juce::Rectangle<float> (40.0f, 14.0f, 1520.0f, 36.0f), juce::Justification::left, false);
     g.setColour (Colours::text);
     g.setFont (serif (16.0f));
-    g.drawFittedText (content.settings, juce::Rectangle<int> (40, 50, 1520, 42), juce::Justification::topLeft, 2, 1.0f);
+    const auto [first, second] = splitNearMiddle (content.settings, juce::CharPointer_UTF8 (" \xc2\xb7 "));
+    g.drawText (first, juce::Rectangle<float> (40.0f, 52.0f, 1520.0f, 20.0f), juce::Justification::left, false);
+    g.drawText (second, juce::Rectangle<float> (40.0f, 72.0f, 1520.0f, 20.0f), juce::Justification::left, false);
 
     const auto duration = std::max (0.01, content.output.getNumSamples() / content.sampleRate);
-    const Axes levels { { 110.0f, 132.0f, 1310.0f, 210.0f }, 0.0, duration, minimumDb, 0.0 };
+    const Axes levels { levelArea, 0.0, duration, minimumDb, 0.0 };
     drawLevelPanel (g, content, levels);
 
     const Axes spectrogram { { 110.0f, 402.0f, 1310.0f, 240.0f }, 0.0, duration, 0.0, 1.0 };

@@ -23,6 +23,9 @@ struct Content
 inline constexpr int defaultWidth = 1600;
 inline constexpr int defaultHeight = 1000;
 
+// Where the level panel lies in a picture of the default size.
+inline const juce::Rectangle<float> levelArea { 110.0f, 132.0f, 1310.0f, 210.0f };
+
 juce::Image draw (const Content&, int width = defaultWidth, int height = defaultHeight);
 
 // Non-finite output samples are left out of the picture; this says so, or is empty.
