@@ -110,7 +110,10 @@ int run (const RenderOptions& options)
 juce::String plotRender (const RenderOptions& options, const juce::AudioBuffer<float>& input,
                          const juce::AudioBuffer<float>& output, double rate)
 {
-    const auto impulse = renderImpulse (options);
+    // --tail is about the file's render; the decay curves need the whole tail.
+    auto impulseOptions = options;
+    impulseOptions.tailSeconds.reset();
+    const auto impulse = renderImpulse (impulseOptions);
     if (impulse.error.isNotEmpty())
         return impulse.error;
 
