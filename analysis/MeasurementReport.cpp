@@ -46,13 +46,14 @@ struct Notes
     std::vector<std::string> grouped() const
     {
         std::vector<std::pair<std::string, std::string>> byReason; // why, whats
-        for (const auto& [what, why] : lines)
+        for (const auto& line : lines)
         {
+            const auto& why = line.second;
             auto found = std::find_if (byReason.begin(), byReason.end(), [&why] (const auto& entry) { return entry.first == why; });
             if (found == byReason.end())
-                byReason.emplace_back (why, what);
+                byReason.emplace_back (why, line.first);
             else
-                found->second += ", " + what;
+                found->second += ", " + line.first;
         }
         std::vector<std::string> result;
         for (const auto& [why, whats] : byReason)
