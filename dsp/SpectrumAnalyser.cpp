@@ -14,6 +14,8 @@ SpectrumAnalyser::SpectrumAnalyser (std::vector<float> displayFrequencies)
 {
     juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), window.size(),
                                                               juce::dsp::WindowingFunction<float>::hann, false);
+    for (const auto w : window)
+        windowEnergy += static_cast<double> (w) * w;
 }
 
 void SpectrumAnalyser::prepare (double newSampleRate)
@@ -66,9 +68,6 @@ void SpectrumAnalyser::update (float elapsedSeconds) noexcept
     fft.performFrequencyOnlyForwardTransform (work.data(), true);
 
     // One-sided power scaled so that the bins sum to the signal's mean square.
-    double windowEnergy = 0.0;
-    for (const auto w : window)
-        windowEnergy += static_cast<double> (w) * w;
     const auto scale = 2.0 / (fftSize * windowEnergy);
     cumulativePower[0] = 0.0;
     for (size_t k = 0; k <= static_cast<size_t> (fftSize / 2); ++k)

@@ -51,6 +51,7 @@ private:
     double sampleRate = 48000.0;
     juce::dsp::FFT fft { fftOrder };
     std::vector<float> window, history, work;
+    double windowEnergy = 0.0;
     std::vector<double> cumulativePower;
     int writePosition = 0;
     std::vector<float> levels, peaks;
