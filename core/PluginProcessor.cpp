@@ -104,6 +104,7 @@ void LumivelleProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     outputEQ.prepare (sampleRate);
     dryBuffer.setSize (2, juce::jmax (1, samplesPerBlock));
     mix.prepare (sampleRate);
+    spectrumTap.setSampleRate (sampleRate);
 
     if (std::abs (plate.getSize() - plateSize) >= 0.001f)
         plate.setSize (plateSize);
@@ -245,6 +246,9 @@ void LumivelleProcessor::updateOutputEQ (int numSamples) noexcept
 
 void LumivelleProcessor::equaliseAndMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
+    // Whether the spectrum display listens is read once per block.
+    copyingSpectrum = spectrumTap.isListening();
+
     // A frequency move glides an octave per OutputEQ::glideSamples samples
     // whatever the block length: while one runs, the block goes through in
     // pieces of that length, each with its own step. Outside a glide an
@@ -265,8 +269,9 @@ void LumivelleProcessor::equaliseAndMixPiece (juce::AudioBuffer<float>& buffer, 
 {
     // Stereo: the equaliser runs frame by frame inside the mix's loop, where
     // its filter chain and the mix's envelope overlap. The result is that of
-    // equalising the whole piece first, then mixing.
-    if (numChannels >= 2 && outputEQ.isPrepared())
+    // equalising the whole piece first, then mixing: so while the spectrum
+    // display listens, the piece is equalised first and its wet signal copied.
+    if (numChannels >= 2 && outputEQ.isPrepared() && ! copyingSpectrum)
     {
         OutputEQ::StereoFrames equaliser (outputEQ);
         if (equaliser.canSkipFlatBells (buffer.getReadPointer (0, start), buffer.getReadPointer (1, start), length))
@@ -279,6 +284,9 @@ void LumivelleProcessor::equaliseAndMixPiece (juce::AudioBuffer<float>& buffer, 
     }
 
     outputEQ.process (buffer, start, length);
+    if (copyingSpectrum && numChannels >= 1)
+        spectrumTap.push (buffer.getReadPointer (0, start), buffer.getReadPointer (juce::jmin (1, numChannels - 1), start),
+                          length);
     mix.process (buffer, dryBuffer, numChannels, start, length, [] (float&, float&) noexcept {});
 }
 

@@ -6,6 +6,7 @@
 #include "core/ParameterSnapshot.h"
 #include "dsp/DattorroPlate.h"
 #include "dsp/OutputEQ.h"
+#include "dsp/SpectrumTap.h"
 
 #include <memory>
 #include <vector>
@@ -59,6 +60,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     OutputEQ& getOutputEQ() noexcept { return outputEQ; }
+    // The wet output, for the equaliser's spectrum display.
+    SpectrumTap& getSpectrumTap() noexcept { return spectrumTap; }
 
     juce::AudioProcessorValueTreeState parameters;
 
@@ -81,6 +84,8 @@ private:
     DattorroPlate plate;
     juce::AudioBuffer<float> dryBuffer;
     DuckedMix mix;
+    SpectrumTap spectrumTap;
+    bool copyingSpectrum = false; // this block's wet signal goes to spectrumTap
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumivelleProcessor)
 };

@@ -15,10 +15,16 @@ peer='Dragonfly Plate (Nested)'
 uri=https://tovrasound.com/plugins/lumivelle
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" -j2 lumivelle_bench Lumivelle_LV2 >/dev/null
+ninja -C "$build" -j2 lumivelle_bench Lumivelle_LV2 lumivelle-render >/dev/null
 
 echo "== lumivelle_bench (time_per_frame = ns per stereo frame)"
 "$build/bench/lumivelle_bench" --benchmark_min_time=1
+
+# On a shared machine the wall time waits for other work: the CPU time is the figure.
+echo
+echo "== lumivelle-render --measure --set fly=12 (whole process)"
+HOME=$(mktemp -d) /usr/bin/time -f "%U s user + %S s system CPU, %e s wall" \
+    "$build/tools/lumivelle-render" --measure --set fly=12 >/dev/null
 
 echo
 echo "== LV2 bundle next to $peer (48 kHz stereo, blocks of 256, default settings, Mix 100 %)"

@@ -74,6 +74,7 @@ EQPanel::EQPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
 EQPanel::~EQPanel()
 {
     stopTimer();
+    spectrum.reset();
     for (auto& attachment : attachments)
         attachment.reset();
 }
@@ -182,6 +183,11 @@ int EQPanel::findNearestBand (juce::Point<float> point) const
 //==============================================================================
 void EQPanel::resized() {}
 
+void EQPanel::showSpectrumOf (SpectrumTap& tap)
+{
+    spectrum = std::make_unique<SpectrumView> (tap);
+}
+
 void EQPanel::timerCallback()
 {
     const auto highPass = proxyValue (highPassProxy);
@@ -204,6 +210,9 @@ void EQPanel::timerCallback()
                                             * bellCoefficients.getMagnitudeForFrequency (f, displaySampleRate)
                                             * lowPassCoefficients.getMagnitudeForFrequency (f, displaySampleRate));
     }
+
+    if (spectrum != nullptr)
+        spectrum->tick (static_cast<float> (getTimerInterval()) / 1000.0f);
 
     repaint();
 }
@@ -350,6 +359,8 @@ void EQPanel::paint (juce::Graphics& g)
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 8.0f, 1.0f);
 
     paintGrid (g, w, h);
+    if (spectrum != nullptr)
+        spectrum->paint (g, w, h);
     paintCurve (g, w, h);
 
     for (int band = highPassBand; band <= lowPassBand; ++band)

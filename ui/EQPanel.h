@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/OutputEQ.h"
+#include "ui/SpectrumView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,6 +49,11 @@ public:
     bool isBellHovered() const noexcept { return hoverBell; }
     const std::array<float, numPoints>& getMagnitudes() const noexcept { return magnitudes; }
 
+    // Draws the tap's signal behind the curve from now on, for as long as the
+    // panel lives.
+    void showSpectrumOf (SpectrumTap&);
+    SpectrumView* getSpectrumView() noexcept { return spectrum.get(); }
+
     // Display mapping for a panel of the given size.
     static float xForFrequency (float frequency, float width);
     static float yForGain (float decibels, float height);
@@ -85,6 +91,7 @@ private:
     bool hoverBell = false;
     std::array<float, numPoints> frequencies {};
     std::array<float, numPoints> magnitudes {};
+    std::unique_ptr<SpectrumView> spectrum;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQPanel)
 };

@@ -48,4 +48,6 @@ void LumivelleEditor::setEQVisible (bool show)
     setBounds (getX(), getY(), getWidth(), static_cast<int> (getWidth() / ratio));
 
     mainPanel.setEQPanelVisible (show);
+    if (auto* panel = mainPanel.getEQPanel())
+        panel->showSpectrumOf (audioProcessor.getSpectrumTap());
 }

@@ -36,8 +36,8 @@ private:
     void setEQVisible (bool show);
 
     // The processor that created the editor. The editor works through the
-    // parameter tree, so nothing reads this yet.
-    [[maybe_unused]] LumivelleProcessor& audioProcessor;
+    // parameter tree; the processor itself only feeds the EQ panel's spectrum.
+    LumivelleProcessor& audioProcessor;
     MainPanel mainPanel;
     bool eqVisible = false;
 

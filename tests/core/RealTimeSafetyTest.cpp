@@ -17,13 +17,18 @@ void automateAll (LumivelleProcessor& processor, int block)
         all[index]->setValueNotifyingHost (phase);
     }
 }
-} // namespace
 
-TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorLocksOncePrepared)
+// With the spectrum shown, the audio thread also copies the wet signal into
+// the display's FIFO, which a reader empties between blocks.
+void expectNoAllocationOrLock (bool spectrumShown)
 {
     constexpr int announcedBlock = 256;
     LumivelleProcessor processor;
     processor.prepareToPlay (48000.0, announcedBlock);
+    auto& tap = processor.getSpectrumTap();
+    if (spectrumShown)
+        tap.addListener();
+    std::vector<float> pulled (SpectrumTap::capacity);
 
     juce::AudioBuffer<float> buffer (2, announcedBlock);
     juce::MidiBuffer midi;
@@ -53,10 +58,24 @@ TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorLocksOncePrepared)
         processor.processBlock (view, midi);
         allocations += allocationCount.get();
         locks += lockCount.get();
+
+        if (block % 7 == 0)
+            tap.pull (pulled.data(), SpectrumTap::capacity);
     }
 
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (locks, 0u);
+}
+} // namespace
+
+TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorLocksOncePrepared)
+{
+    expectNoAllocationOrLock (false);
+}
+
+TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorLocksWithTheSpectrumShown)
+{
+    expectNoAllocationOrLock (true);
 }
 
 TEST (RealTimeSafety, CountersSeeAllocationsAndLocks)

@@ -2,8 +2,8 @@
 
 #include "ui/SyntheticMouseEvent.h"
 
-#include "ParameterSettings.h"
-#include "PresetChoice.h"
+#include "DemoPhrase.h"
+#include "ParameterChoices.h"
 
 #include "core/PluginProcessor.h"
 #include "ui/PluginEditor.h"
@@ -54,25 +54,31 @@ void showChosenPreset (LumivelleEditor& editor, const juce::String& preset)
         bar.getPresetBox().setSelectedId (id, juce::dontSendNotification);
 }
 
-juce::String applyParameterChoices (LumivelleProcessor& processor, const RenderOptions& options)
+// Plays the demo phrase through the processor as a host would, the EQ panel
+// ticking every 33 ms of audio, and stops where the tail is full: the
+// spectrum then looks as it would a moment into playback.
+void feedSpectrum (LumivelleProcessor& processor, EQPanel& panel)
 {
-    if (options.preset.isNotEmpty())
-        if (auto error = PresetChoice::apply (processor.parameters, options.preset); error.isNotEmpty())
-            return error;
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    const auto tickSamples = static_cast<int> (rate * panel.getTimerInterval() / 1000.0);
+    auto phrase = makeDemoPhrase (rate);
+    processor.prepareToPlay (rate, blockSize);
 
-    if (options.stateFile != juce::File())
-        if (auto error = ParameterSettings::applyStateFile (processor.parameters, options.stateFile); error.isNotEmpty())
-            return error;
-
-    for (const auto& [id, value] : options.settings)
+    juce::MidiBuffer midi;
+    const auto stopAt = static_cast<int> (2.6 * rate);
+    for (int start = 0, sinceTick = 0; start < stopAt; start += blockSize)
     {
-        juce::String warning;
-        if (auto error = ParameterSettings::applySetting (processor.parameters, id, value, warning); error.isNotEmpty())
-            return error;
-        if (warning.isNotEmpty())
-            std::cerr << "lumivelle-render: warning: " << warning << std::endl;
+        juce::AudioBuffer<float> block (phrase.getArrayOfWritePointers(), 2, start, juce::jmin (blockSize, stopAt - start));
+        processor.processBlock (block, midi);
+        sinceTick += block.getNumSamples();
+        if (sinceTick >= tickSamples)
+        {
+            panel.timerCallback();
+            sinceTick -= tickSamples;
+        }
     }
-    return {};
+    processor.releaseResources();
 }
 
 juce::String writePng (const juce::Image& image, const juce::File& file)
@@ -145,16 +151,20 @@ int run (const RenderOptions& options)
     }
 
     LumivelleProcessor processor;
-    if (auto error = applyParameterChoices (processor, options); error.isNotEmpty())
+    if (auto error = ParameterChoices::apply (processor.parameters, options); error.isNotEmpty())
         return fail (error);
 
     const auto hoverBell = options.hoverKnob.trim().equalsIgnoreCase ("bell");
     if (hoverBell && ! options.showEQ)
         return fail ("--hover bell needs --eq");
+    if (options.spectrum && ! options.showEQ)
+        return fail ("--spectrum needs --eq");
 
     LumivelleEditor editor (processor);
     if (options.showEQ)
         clickEQButton (editor);
+    if (auto* eq = editor.getMainPanel().getEQPanel(); eq != nullptr && options.spectrum)
+        feedSpectrum (processor, *eq);
     showChosenPreset (editor, options.preset);
 
     const auto width = options.windowWidth;

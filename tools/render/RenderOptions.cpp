@@ -36,8 +36,16 @@ juce::String RenderOptions::usage()
            "                    stays below -90 dBFS, at most 12 s)\n"
            "  --block N         block size in samples, 1..65536 (default 512)\n"
            "  --demo            render a built-in dry phrase instead of an input file\n"
+           "  --plot FILE.png   also draw the input and output levels, the output's\n"
+           "                    spectrogram and the settings' decay curves\n"
            "\n"
-           "       lumivelle-render --snapshot FILE.png [--width W] [--hover KNOB] [--level L] [--eq]\n"
+           "       lumivelle-render --measure [--json] [--plot FILE.png] [options]\n"
+           "  --measure         render a unit impulse at the settings (Mix 100 % unless\n"
+           "                    --set) and print its pre-delay, levels, tail correlation\n"
+           "                    and EDT, T20, T30 per octave band, 125 Hz to 8 kHz\n"
+           "  --json            print the measurement as JSON\n"
+           "\n"
+           "       lumivelle-render --snapshot FILE.png [--width W] [--hover KNOB] [--level L] [--eq [--spectrum]]\n"
            "                        [--preset NAME] [--state FILE] [--set ID=VALUE ...]\n"
            "  --snapshot FILE   paint the editor window (no display needed) to a PNG\n"
            "  --width W         window width, 490..1960 (default 840)\n"
@@ -46,6 +54,8 @@ juce::String RenderOptions::usage()
            "                    the equaliser's bell handle with its label and hint\n"
            "  --level L         backdrop level 0..1 (default: follows fly)\n"
            "  --eq              show the equaliser panel\n"
+           "  --spectrum        with --eq: play the demo phrase so the panel shows its\n"
+           "                    live spectrum\n"
            "  -h, --help        show this help\n";
 }
 
@@ -145,6 +155,18 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
         }
         else if (arg == "--eq")
             options.showEQ = true;
+        else if (arg == "--spectrum")
+            options.spectrum = true;
+        else if (arg == "--measure")
+            options.measure = true;
+        else if (arg == "--json")
+            options.json = true;
+        else if (arg == "--plot")
+        {
+            const auto path = needValue (i, arg);
+            if (error.isEmpty())
+                options.plot = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        }
         else if (arg.startsWith ("-") && arg.length() > 1)
             error = "unknown option " + arg;
         else
@@ -154,9 +176,24 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
     if (error.isNotEmpty() || options.showHelp || options.listPresets)
         return options;
 
+    if (options.json && ! options.measure)
+    {
+        error = "--json goes with --measure";
+        return options;
+    }
+
+    if (options.measure)
+    {
+        if (options.demo || ! positional.isEmpty() || options.snapshot != juce::File())
+            error = "--measure takes no audio files, --demo or --snapshot";
+        return options;
+    }
+
     if (options.snapshot != juce::File())
     {
-        if (options.demo || ! positional.isEmpty())
+        if (options.plot != juce::File())
+            error = "--plot goes with a render or --measure, not --snapshot";
+        else if (options.demo || ! positional.isEmpty())
             error = "--snapshot takes no audio files";
         return options;
     }

@@ -27,6 +27,13 @@ struct RenderOptions
     juce::String hoverKnob;
     std::optional<float> backdropLevel;
     bool showEQ = false;
+    bool spectrum = false; // --spectrum: the EQ panel's spectrum of the demo phrase
+
+    // --measure: print the impulse response's acoustics figures instead.
+    bool measure = false;
+    bool json = false;
+    // --plot: also draw a picture of the render (or of the measured response).
+    juce::File plot;
 
     // Parses argv; on failure returns a message for the user instead.
     static RenderOptions parse (const juce::StringArray& args, juce::String& error);

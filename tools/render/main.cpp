@@ -2,6 +2,8 @@
 
 #include "DemoPhrase.h"
 #include "EditorSnapshot.h"
+#include "Measure.h"
+#include "Plot.h"
 #include "OfflineRender.h"
 #include "OutputLevels.h"
 #include "ParameterSettings.h"
@@ -132,6 +134,10 @@ void printSummary (const juce::File& output, const juce::AudioBuffer<float>& aud
 
 int run (const RenderOptions& options)
 {
+    if (options.plot != juce::File())
+        if (auto error = Plot::checkWritable (options.plot); error.isNotEmpty())
+            return fail (error);
+
     LoadedAudio audio;
 
     if (options.demo && options.input == juce::File())
@@ -206,6 +212,13 @@ int run (const RenderOptions& options)
         return fail (error);
 
     printSummary (options.output, rendered, audio.sampleRate, levels);
+
+    if (options.plot != juce::File())
+    {
+        if (auto error = Measure::plotRender (options, audio.buffer, rendered, audio.sampleRate); error.isNotEmpty())
+            return fail (error);
+        std::cout << "wrote " << options.plot.getFullPathName() << std::endl;
+    }
     return 0;
 }
 } // namespace
@@ -240,5 +253,12 @@ int main (int argc, char** argv)
     }
     if (options.snapshot != juce::File())
         return EditorSnapshot::run (options);
+    if (options.measure)
+    {
+        if (options.modelFile != juce::File())
+            if (auto modelError = checkModelFile (options.modelFile); modelError.isNotEmpty())
+                return fail (modelError);
+        return Measure::run (options);
+    }
     return run (options);
 }
