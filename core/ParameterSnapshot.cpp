@@ -18,7 +18,7 @@ void ParameterSnapshot::read() noexcept
     {
         const auto value = sources[i]->load (std::memory_order_relaxed);
         if (std::isfinite (value))
-            values[i] = value;
+            values[i] = juce::jlimit (parameterSpecs[i].start, parameterSpecs[i].end, value);
     }
 }
 

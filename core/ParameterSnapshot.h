@@ -13,6 +13,7 @@
 // A host can hand over a NaN (JUCE passes a NaN normalised value on, and no
 // range clamp stops one): a value that is not finite keeps the last good
 // one, the default before any, so it never reaches the reverb's feedback.
+// A finite value is held to its range, whatever wrote it.
 class ParameterSnapshot
 {
 public:

@@ -72,7 +72,7 @@ TEST (HostileInput, AnyFiniteLevelStaysFiniteAndBounded)
     for (const auto shape : { Shape::noise, Shape::dc, Shape::square, Shape::impulses })
         for (const auto levelDb : levelsDb)
             for (const auto& settings : extremes)
-                for (const int block : { 1, 64, 4096 })
+                for (const int block : { 1, 64, 4096, 65536 })
                 {
                     LumivelleProcessor processor (juce::File {});
                     for (const auto& [id, value] : settings)
@@ -92,6 +92,7 @@ TEST (HostileInput, AnyFiniteLevelStaysFiniteAndBounded)
 
 // A raw value that is not finite is never used: the block runs with the
 // last good value, so the output is that of a host that never sent it.
+// One beyond its parameter's range runs as the range's end.
 TEST (HostileInput, NonFiniteParameterValuesKeepTheLastGoodValue)
 {
     constexpr int block = 256;
@@ -126,6 +127,7 @@ TEST (HostileInput, NonFiniteParameterValuesKeepTheLastGoodValue)
 
     const auto clean = render (ParameterIDs::fly, 3.0f);
     for (const auto& spec : parameterSpecs)
+    {
         for (const auto bad : badValues)
         {
             SCOPED_TRACE (testing::Message() << spec.id << " = " << bad);
@@ -133,6 +135,13 @@ TEST (HostileInput, NonFiniteParameterValuesKeepTheLastGoodValue)
             ASSERT_TRUE (allFinite (poisoned));
             EXPECT_TRUE (harness::bitIdentical (poisoned, clean));
         }
+
+        // A finite raw value beyond the range (found by fuzzing: a width of
+        // 1e30 reached the plate) is held to the range's end.
+        SCOPED_TRACE (spec.id);
+        EXPECT_TRUE (harness::bitIdentical (render (spec.id, 1.0e30f), render (spec.id, spec.end)));
+        EXPECT_TRUE (harness::bitIdentical (render (spec.id, -1.0e30f), render (spec.id, spec.start)));
+    }
 }
 
 // A fault injected through a real path: a tone model with a huge but finite

@@ -1,4 +1,4 @@
-// Arbitrary bytes as a session: a script of blocks of any length, input
+// Arbitrary bytes as a session: a script of blocks of 1 to 8192 samples, input
 // levels from silence to +140 dBFS in any shape, and parameter values of
 // any bits (NaN and infinities included), sent the way a host may: as a raw
 // value or as a normalised one. Whatever the script, every output sample is
@@ -9,6 +9,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -17,7 +18,9 @@ namespace
 // one and the equaliser adds at most 12 dB per bell, so the wet path stays
 // well inside this margin over any tail.
 constexpr float outputBound = 64.0f;
-constexpr int largestBlock = 65536;
+// Samples per input: enough for long blocks and tails, few enough that the
+// target runs fast under the sanitizers. Blocks of 65536 are the unit tests'.
+constexpr int samplesPerInput = 8192;
 
 // Reads the script; past its end every read gives zeros.
 class Script
@@ -54,7 +57,7 @@ struct Fixture
     FuzzHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     LumivelleProcessor processor { juce::File {} }; // no tone model
-    juce::AudioBuffer<float> buffer { 2, largestBlock };
+    juce::AudioBuffer<float> buffer { 2, samplesPerInput };
     juce::MidiBuffer midi;
 
     void startFresh()
@@ -75,13 +78,13 @@ Fixture& fixture()
 }
 
 // Mostly short blocks (cheap, and where block-boundary faults live), now and
-// then a long one up to the largest a host sends.
+// then a long one.
 int blockLength (Script& script)
 {
     const auto choice = script.byte();
     if (choice < 200)
         return 1 + choice % 128;
-    return juce::jmin (largestBlock, 1 << (7 + choice % 10));
+    return 1 << (7 + choice % 7);
 }
 
 // 0 (silence) or a level from -120 to +140 dBFS in 1 dB steps.
@@ -132,12 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     float loudestInput = 0.0f;
 
     // Bounded steps and samples keep every input fast.
-    for (int step = 0, samples = 0; step < 64 && samples < largestBlock && ! script.done(); ++step)
+    for (int step = 0, samples = 0; step < 64 && samples < samplesPerInput && ! script.done(); ++step)
     {
         for (int moves = script.byte() % 4; moves > 0; --moves)
             moveParameter (processor, script);
 
-        const auto length = blockLength (script);
+        const auto length = juce::jmin (blockLength (script), samplesPerInput - samples);
         samples += length;
         const auto peak = inputPeak (script);
         fillInput (f.buffer, length, peak, script.byte(), random);
@@ -150,6 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             for (int i = 0; i < length; ++i)
             {
                 const auto x = block.getSample (c, i);
+                if (! std::isfinite (x) || std::abs (x) > outputBound * loudestInput)
+                    std::fprintf (stderr, "step %d, block of %d, sample %d: %g with loudest input %g\n", step, length,
+                                  i, static_cast<double> (x), static_cast<double> (loudestInput));
                 fuzzCheck (std::isfinite (x), "non-finite output");
                 fuzzCheck (std::abs (x) <= outputBound * loudestInput, "output beyond its bound");
             }
