@@ -1,9 +1,12 @@
-# The nine resources compiled into the plug-in, in the order of the
-# BinaryData name table: four backdrop paintings, then five factory presets.
-set(LUMIVELLE_RESOURCE_FILES
-    angels3.png angels4.png angels5.png angels6.png
-    "small church.xml" "clean meadow.xml" "10000 Guardians.xml"
-    "Dark Halls.xml" "thank heavens.xml")
+# The resources compiled into the plug-in, in the order of the BinaryData
+# name table: the backdrop paintings, then the factory presets. The preset
+# store lists every embedded .xml file in this order, under its file name in
+# capitals: adding a factory preset is adding its file here and in resources/.
+set(LUMIVELLE_PAINTINGS angels3.png angels4.png angels5.png angels6.png)
+set(LUMIVELLE_FACTORY_PRESETS
+    "small church.xml" "clean meadow.xml" "10000 Guardians.xml" "Dark Halls.xml" "thank heavens.xml")
+set(LUMIVELLE_RESOURCE_FILES ${LUMIVELLE_PAINTINGS} ${LUMIVELLE_FACTORY_PRESETS})
+list(LENGTH LUMIVELLE_FACTORY_PRESETS LUMIVELLE_FACTORY_PRESET_COUNT)
 
 set(lumivelle_resources)
 foreach(name IN LISTS LUMIVELLE_RESOURCE_FILES)

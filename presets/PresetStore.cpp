@@ -5,25 +5,37 @@
 #include <BinaryData.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
 struct FactoryPreset
 {
-    const char* displayName;
+    juce::String displayName;
     const char* data;
     int size;
 };
 
-const std::array<FactoryPreset, 5>& factoryPresets()
+// Every embedded .xml file, in the build's order, named after its file.
+std::vector<FactoryPreset> findFactoryPresets()
 {
-    static const std::array<FactoryPreset, 5> presets {{
-        { "SMALL CHURCH", BinaryData::small_church_xml, BinaryData::small_church_xmlSize },
-        { "CLEAN MEADOW", BinaryData::clean_meadow_xml, BinaryData::clean_meadow_xmlSize },
-        { "10000 GUARDIANS", BinaryData::_10000_Guardians_xml, BinaryData::_10000_Guardians_xmlSize },
-        { "DARK HALLS", BinaryData::Dark_Halls_xml, BinaryData::Dark_Halls_xmlSize },
-        { "THANK HEAVENS", BinaryData::thank_heavens_xml, BinaryData::thank_heavens_xmlSize },
-    }};
+    std::vector<FactoryPreset> presets;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String file (juce::CharPointer_UTF8 (BinaryData::originalFilenames[i]));
+        if (! file.endsWithIgnoreCase (".xml"))
+            continue;
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+        presets.push_back ({ file.dropLastCharacters (4).toUpperCase(), data, size });
+    }
+    jassert ((int) presets.size() == PresetStore::numBuiltInEntries - 1);
+    return presets;
+}
+
+const std::vector<FactoryPreset>& factoryPresets()
+{
+    static const auto presets = findFactoryPresets();
     return presets;
 }
 

@@ -2,15 +2,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The presets the bar offers: "DEFAULT", the five factory presets compiled
-// into the plug-in and the user's files in the preset folder. Entry i is the
+// The presets the bar offers: "DEFAULT", the factory presets compiled into
+// the plug-in and the user's files in the preset folder. Entry i is the
 // combo-box item with ID i + 1. Kept apart from the bar so the list, loading
 // and saving can run without any component.
 class PresetStore
 {
 public:
     static constexpr int defaultItemId = 1;
-    static constexpr int numBuiltInEntries = 6; // DEFAULT plus five factory presets
+    // DEFAULT plus the factory presets (as many as the build embeds).
+    static constexpr int numBuiltInEntries = 1 + LUMIVELLE_FACTORY_PRESET_COUNT;
 
     explicit PresetStore (juce::AudioProcessorValueTreeState& parameters,
                           juce::File presetFolder = getDefaultPresetFolder());
