@@ -22,7 +22,7 @@ std::vector<FactoryPreset> findFactoryPresets()
     std::vector<FactoryPreset> presets;
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
     {
-        const juce::String file (juce::CharPointer_UTF8 (BinaryData::originalFilenames[i]));
+        const auto file = juce::String::fromUTF8 (BinaryData::originalFilenames[i]);
         if (! file.endsWithIgnoreCase (".xml"))
             continue;
         int size = 0;
