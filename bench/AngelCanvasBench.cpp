@@ -11,15 +11,20 @@ constexpr int canvasHeight = 720;
 
 // One frame of a canvas whose level changes every frame, as while the decay
 // knob is dragged: every paint composes a fresh frame. The level sweeps the
-// range given by the arguments (in thousandths).
+// range given by the first two arguments (in thousandths); the third is the
+// display scale in percent (200: a 980 x 720 canvas on 1960 x 1440 pixels,
+// as in a 1960-wide window or at 980 on a 2x screen).
 void BM_MovingCanvasFrame (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     AngelCanvas canvas;
     canvas.setSize (canvasWidth, canvasHeight);
 
-    juce::Image screen (juce::Image::ARGB, canvasWidth, canvasHeight, true);
+    const auto scale = (float) state.range (2) / 100.0f;
+    juce::Image screen (juce::Image::ARGB, juce::roundToInt ((float) canvasWidth * scale),
+                        juce::roundToInt ((float) canvasHeight * scale), true);
     juce::Graphics g (screen);
+    g.addTransform (juce::AffineTransform::scale (scale));
 
     const auto low = (float) state.range (0) / 1000.0f;
     const auto high = (float) state.range (1) / 1000.0f;
@@ -56,5 +61,10 @@ void BM_SettledCanvasFrame (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_MovingCanvasFrame)->Args ({ 0, 1000 })->Args ({ 900, 1000 })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MovingCanvasFrame)
+    ->Args ({ 0, 1000, 100 })
+    ->Args ({ 900, 1000, 100 })
+    ->Args ({ 0, 1000, 200 })
+    ->Args ({ 900, 1000, 200 })
+    ->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SettledCanvasFrame)->Unit (benchmark::kMillisecond);

@@ -1,6 +1,8 @@
 #include "presets/PresetBar.h"
 
+#include "ui/CornerResizer.h"
 #include "ui/EditorFonts.h"
+#include "ui/ThemedAlertWindow.h"
 
 namespace
 {
@@ -18,9 +20,6 @@ const juce::Colour comboFill { 0xFF120E1Au };
 const juce::Colour comboOutline { 0x598C6C28u };
 const juce::Colour menuText { 0xFFB99641u };
 const juce::Colour buttonFillOn { 0xFF2A203Au };
-const juce::Colour dialogBackground { 0xFF16111Eu };
-const juce::Colour dialogText { 0xFFB99641u };
-const juce::Colour dialogOutline { 0xFF8C6C28u };
 } // namespace Colours
 
 const juce::String brandText { "TOVRA SOUND" };
@@ -67,6 +66,8 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree)
                                                                 &eqButton, &manualButton })
         styleButton (*button);
 
+    describeControls();
+
     prevButton.onClick = [this] { selectPreviousPreset(); };
     nextButton.onClick = [this] { selectNextPreset(); };
     saveButton.onClick = [this] { savePreset(); };
@@ -93,6 +94,24 @@ PresetBar::~PresetBar()
     for (auto* child : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton,
                                                                   &saveButton, &eqButton, &manualButton })
         child->setLookAndFeel (nullptr);
+}
+
+// What screen readers announce; the box reads out the selected preset.
+void PresetBar::describeControls()
+{
+    const std::pair<juce::Component*, std::pair<const char*, const char*>> controls[] {
+        { &eqButton, { "Equaliser", "show or hide the output equaliser" } },
+        { &prevButton, { "Previous preset", "load the preset before this one" } },
+        { &presetBox, { "Preset", "choose a preset to load" } },
+        { &nextButton, { "Next preset", "load the preset after this one" } },
+        { &saveButton, { "Save preset", "save the current settings as a preset" } },
+        { &manualButton, { "Manual", "open the online manual" } },
+    };
+    for (const auto& [control, text] : controls)
+    {
+        control->setTitle (text.first);
+        control->setDescription (text.second);
+    }
 }
 
 void PresetBar::styleButton (juce::Button& button)
@@ -151,16 +170,7 @@ void PresetBar::selectNextPreset()
 
 std::shared_ptr<juce::AlertWindow> PresetBar::createSaveDialog()
 {
-    auto dialog = std::make_shared<juce::AlertWindow> ("Save Preset", "Enter a name for this preset:",
-                                                       juce::MessageBoxIconType::NoIcon, nullptr);
-
-    // Colours first: the window lays out its title and message, in the text
-    // colour it has at that moment, each time content is added, and does not
-    // lay them out again when a colour changes.
-    dialog->setColour (juce::AlertWindow::backgroundColourId, Colours::dialogBackground);
-    dialog->setColour (juce::AlertWindow::textColourId, Colours::dialogText);
-    dialog->setColour (juce::AlertWindow::outlineColourId, Colours::dialogOutline);
-
+    auto dialog = std::make_shared<ThemedAlertWindow> ("Save Preset", "Enter a name for this preset:");
     dialog->addTextEditor ("name", {}, "Preset name:");
     dialog->addButton ("Save", 1);
     dialog->addButton ("Cancel", 0);
@@ -219,7 +229,11 @@ void PresetBar::resized()
     brandLabel.setBounds (16, 2, juce::jmax (brandWidth, 10) - 10, height);
 
     const auto manualWidth = juce::jmin (38, usable - brandWidth);
-    manualButton.setBounds (6 + usable - manualWidth, 2, manualWidth, height);
+    // The window's corner resizer sits at the bar's right end while the
+    // equaliser is hidden; the "?" keeps out of its way.
+    const auto resizerClearance = juce::jmin (static_cast<int> (CornerResizer::largestDesignSize) - 6,
+                                              juce::jmax (0, usable - brandWidth - manualWidth));
+    manualButton.setBounds (6 + usable - manualWidth - resizerClearance, 2, manualWidth, height);
 
     const auto centre = width / 2;
     eqButton.setBounds (centre - 197, 2, 56, height);
@@ -286,6 +300,9 @@ void PresetBar::SaveIconButton::paintButton (juce::Graphics& g, bool highlighted
 
     g.fillRect (juce::Rectangle<float> (x0 + 0.3f * s, y0 + 0.02f * s, 0.34f * s, 0.3f * s));  // shutter
     g.fillRect (juce::Rectangle<float> (x0 + 0.22f * s, y0 + 0.52f * s, 0.56f * s, 0.34f * s)); // label
+
+    if (hasKeyboardFocus (false))
+        LumivelleLookAndFeel::drawFocusRing (g, bounds, 0.38f * bounds.getHeight());
 }
 
 void PresetBar::ManualIconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -293,6 +310,9 @@ void PresetBar::ManualIconButton::paintButton (juce::Graphics& g, bool highlight
     g.setFont (EditorFonts::georgia (28.0f, juce::Font::bold));
     drawGlowText (g, "?", getLocalBounds().toFloat(), juce::Justification::centred, Colours::labelGlow,
                   highlighted || down ? Colours::iconActive : Colours::iconIdle);
+
+    if (hasKeyboardFocus (false))
+        LumivelleLookAndFeel::drawFocusRing (g, getLocalBounds().toFloat(), 0.38f * static_cast<float> (getHeight()));
 }
 
 //==============================================================================

@@ -74,6 +74,7 @@ public:
 
 private:
     void styleButton (juce::Button&);
+    void describeControls();
 
     juce::AudioProcessorValueTreeState& parameters;
     PresetStore store;

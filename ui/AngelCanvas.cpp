@@ -15,6 +15,7 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr float pi = juce::MathConstants<float>::pi;
 constexpr juce::uint32 lightTintColour = 0x0BFFF0C8;
 constexpr juce::uint32 plainBlendAlpha = 0xfe;
+constexpr float godRayApexY = -15.0f;
 
 juce::Colour colourWithAlpha (juce::uint32 rgb, float alpha)
 {
@@ -162,10 +163,45 @@ ANGEL_CANVAS_ROW_FUNCTION void blendLightRow (juce::PixelARGB* row, const juce::
     }
 }
 
+// Where a row of distances lies: enough to work out any of its distances
+// exactly, as the renderer does (in double, from the pixel's offsets).
+struct ExactRow
+{
+    double centreX;
+    double dySquared;
+
+    ExactRow (double gradientCentreX, double gradientCentreY, int y) noexcept
+        : centreX (gradientCentreX), dySquared (((double) y - gradientCentreY) * ((double) y - gradientCentreY))
+    {
+    }
+
+    double distance (int x) const noexcept
+    {
+        const auto dx = (double) x - centreX;
+        return std::sqrt (dx * dx + dySquared);
+    }
+};
+
+// A distance kept in float is off by at most 2^-24 of itself, which moves a
+// table index (at most 255) by less than this: only products this close to
+// a half could round the other way, and those are redone exactly.
+constexpr double roundingDoubt = 1.0e-4;
+
+int exactTableIndex (ExactRow row, int x, double indexPerPixel, int lastIndex) noexcept
+{
+    return std::min (lastIndex, juce::roundToInt (row.distance (x) * indexPerPixel));
+}
+
+bool nearAHalf (double scaled) noexcept
+{
+    const auto offset = scaled - std::floor (scaled);
+    return std::abs (offset - 0.5) < roundingDoubt;
+}
+
 // The renderer's table index for each distance: rounded to nearest (ties to
 // even, like juce::roundToInt), and the last entry from the rim outwards.
 ANGEL_CANVAS_INDEX_FUNCTION void tableIndices (const float* distances, int* indices, int count,
-                                             double indexPerPixel, int lastIndex) noexcept
+                                             double indexPerPixel, int lastIndex, ExactRow row) noexcept
 {
     int x = 0;
 #if ANGEL_CANVAS_VECTOR_PIXELS
@@ -185,10 +221,21 @@ ANGEL_CANVAS_INDEX_FUNCTION void tableIndices (const float* distances, int* indi
         auto index = __builtin_convertvector (bits, Ints);
         index = index < lastIndex ? index : lastIndex;
         std::memcpy (indices + x, &index, sizeof (index));
+
+        const auto offset = __builtin_convertvector (distance, Doubles) * indexPerPixel - (biased - roundingBias);
+        const auto doubtful = (offset > 0.5 - roundingDoubt) | (offset < roundingDoubt - 0.5);
+        if (doubtful[0] | doubtful[1] | doubtful[2] | doubtful[3])
+            for (int lane = 0; lane < 4; ++lane)
+                if (doubtful[lane])
+                    indices[x + lane] = exactTableIndex (row, x + lane, indexPerPixel, lastIndex);
     }
 #endif
     for (; x < count; ++x)
-        indices[x] = std::min (lastIndex, juce::roundToInt ((double) distances[x] * indexPerPixel));
+    {
+        const auto scaled = (double) distances[x] * indexPerPixel;
+        indices[x] = nearAHalf (scaled) ? exactTableIndex (row, x, indexPerPixel, lastIndex)
+                                        : std::min (lastIndex, juce::roundToInt (scaled));
+    }
 }
 
 // The renderer's lookup of a radial gradient by distance from its centre,
@@ -207,10 +254,11 @@ public:
 
     // Colours of a row centred on the gradient, from the distances of its
     // left half; indices is scratch space for half a row.
-    void lookUpMirroredRow (const float* leftHalfDistances, juce::PixelARGB* colours, int* indices, int width) const noexcept
+    void lookUpMirroredRow (const float* leftHalfDistances, ExactRow row, juce::PixelARGB* colours, int* indices,
+                            int width) const noexcept
     {
         const auto halfWidth = (width + 1) / 2;
-        tableIndices (leftHalfDistances, indices, halfWidth, indexPerPixel, lastIndex);
+        tableIndices (leftHalfDistances, indices, halfWidth, indexPerPixel, lastIndex, row);
         for (int x = 0; x < halfWidth; ++x)
             colours[x] = colours[width - 1 - x] = table[indices[x]];
     }
@@ -223,14 +271,12 @@ public:
             colours[x] = colours[width - 1 - x] = table[leftHalfIndices[x]];
     }
 
-    // Table indices of a whole distance field, for a gradient whose size
+    // Table indices of the left half of a row, for a gradient whose size
     // stays while its colours change.
-    std::vector<juce::uint8> tableIndicesOf (const std::vector<float>& distances) const
+    void tableIndicesOfRow (const float* leftHalfDistances, ExactRow row, int* indices, int halfWidth) const noexcept
     {
         jassert (lastIndex <= 255); // a two-colour table has at most 256 entries
-        std::vector<int> indices (distances.size());
-        tableIndices (distances.data(), indices.data(), (int) distances.size(), indexPerPixel, lastIndex);
-        return { indices.begin(), indices.end() };
+        tableIndices (leftHalfDistances, indices, halfWidth, indexPerPixel, lastIndex, row);
     }
 
 private:
@@ -442,10 +488,20 @@ void AngelCanvas::timerCallback()
     stopTimer();
 }
 
+int AngelCanvas::frameWidth() const noexcept
+{
+    return juce::roundToInt ((float) getWidth() * frameScale);
+}
+
+int AngelCanvas::frameHeight() const noexcept
+{
+    return juce::roundToInt ((float) getHeight() * frameScale);
+}
+
 void AngelCanvas::resized()
 {
-    if (std::abs (getWidth() - scaledWidth) > cacheSizeTolerance
-        || std::abs (getHeight() - scaledHeight) > cacheSizeTolerance
+    if (std::abs (frameWidth() - scaledWidth) > cacheSizeTolerance
+        || std::abs (frameHeight() - scaledHeight) > cacheSizeTolerance
         || scaledImages.empty())
     {
         rebuildScaledImages();
@@ -455,8 +511,8 @@ void AngelCanvas::resized()
 
 void AngelCanvas::rebuildScaledImages()
 {
-    const auto width = getWidth();
-    const auto height = getHeight();
+    const auto width = frameWidth();
+    const auto height = frameHeight();
     if (width < 1 || height < 1 || sourceImages.empty())
         return;
 
@@ -482,6 +538,8 @@ void AngelCanvas::DistanceField::rebuild (int width, int height, float centreY)
     distances.resize ((size_t) halfWidth * (size_t) height);
     const auto cx = (double) (0.5f * (float) width + pixelCentreOffset);
     const auto cy = (double) (centreY + pixelCentreOffset);
+    centreX = cx;
+    centreYInPixels = cy;
 
     auto* distance = distances.data();
     for (int y = 0; y < height; ++y)
@@ -502,7 +560,15 @@ void AngelCanvas::rebuildLightFields()
     // The flash keeps its size and only fades, so its table indices stay.
     DistanceField flashDistances;
     flashDistances.rebuild (scaledWidth, scaledHeight, flashGradient (1.0f).point1.y);
-    flashIndices = RadialLookup (flashGradient (1.0f)).tableIndicesOf (flashDistances.distances);
+    const RadialLookup flash (flashGradient (1.0f));
+    const auto halfWidth = flashDistances.halfWidth;
+    std::vector<int> rowIndices ((size_t) halfWidth);
+    flashIndices.resize (flashDistances.distances.size());
+    for (int y = 0; y < scaledHeight; ++y)
+    {
+        flash.tableIndicesOfRow (flashDistances.leftHalfOfRow (y), ExactRow (flashDistances.centreX, flashDistances.centreYInPixels, y), rowIndices.data(), halfWidth);
+        std::copy (rowIndices.begin(), rowIndices.end(), flashIndices.begin() + (std::ptrdiff_t) y * halfWidth);
+    }
 }
 
 bool AngelCanvas::frameCacheMatches (int width, int height) const
@@ -524,13 +590,21 @@ void AngelCanvas::prepareFrameCache (int width, int height)
 
 void AngelCanvas::paint (juce::Graphics& g)
 {
-    const auto width = getWidth();
-    const auto height = getHeight();
+    // Frames are composed in the pixels the canvas lands on, so a dense
+    // screen or a large window shows the paintings and light at full detail
+    // rather than a design-sized frame stretched.
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (getWidth() < 1 || getHeight() < 1 || physicalScale <= 0.0f)
+        return;
+
+    const auto width = juce::roundToInt ((float) getWidth() * physicalScale);
+    const auto height = juce::roundToInt ((float) getHeight() * physicalScale);
     if (width < 1 || height < 1)
         return;
 
     if (! frameCacheMatches (width, height))
     {
+        frameScale = physicalScale;
         prepareFrameCache (width, height);
         cachedLevel = currentLevel;
         cachedGlow = glowLevel;
@@ -541,7 +615,11 @@ void AngelCanvas::paint (juce::Graphics& g)
         composeFrame (frame);
     }
 
-    g.drawImageAt (frameCache, 0, 0);
+    // One frame pixel per physical pixel: the renderer blits it.
+    if (physicalScale == 1.0f)
+        g.drawImageAt (frameCache, 0, 0);
+    else
+        g.drawImageTransformed (frameCache, juce::AffineTransform::scale (1.0f / physicalScale));
 }
 
 void AngelCanvas::composeFrame (juce::Graphics& g)
@@ -590,7 +668,8 @@ void AngelCanvas::composePaintingsAndLightTexture()
         auto* row = reinterpret_cast<juce::PixelARGB*> (frame.getLinePointer (y));
         composePaintingRow (row, y, firstLayer);
 
-        wash.lookUpMirroredRow (washDistances.leftHalfOfRow (y), washRow.data(), tableIndexRow.data(), frame.width);
+        wash.lookUpMirroredRow (washDistances.leftHalfOfRow (y), ExactRow (washDistances.centreX, washDistances.centreYInPixels, y), washRow.data(),
+                                tableIndexRow.data(), frame.width);
         if (hasFlash)
             flashLight.lookUpMirroredRow (flashIndices.data() + (size_t) y * (size_t) washDistances.halfWidth, flashRow.data(), frame.width);
 
@@ -710,7 +789,7 @@ void AngelCanvas::composePaintingRow (juce::PixelARGB* row, int y, size_t firstL
 
 juce::ColourGradient AngelCanvas::washGradient() const
 {
-    const auto w = (float) getWidth();
+    const auto w = (float) frameWidth();
     const auto level = currentLevel;
     const auto radius = (0.65f * w + 0.35f * level * w) * 1.4f;
     return radialGradient ({ 0.5f * w, 0.0f }, colourWithAlpha (0xFFFAE6, 0.1f + 0.06f * level),
@@ -719,15 +798,15 @@ juce::ColourGradient AngelCanvas::washGradient() const
 
 juce::ColourGradient AngelCanvas::flashGradient (float alpha) const
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    const auto w = (float) frameWidth();
+    const auto h = (float) frameHeight();
     return radialGradient ({ 0.5f * w, 0.35f * h }, colourWithAlpha (0xFFFCF0, alpha),
                            { 0.5f * w, h }, colourWithAlpha (0xFFF8DC, 0.0f));
 }
 
 void AngelCanvas::drawLightTexture (juce::Graphics& g)
 {
-    const auto area = getLocalBounds();
+    const juce::Rectangle<int> area (frameWidth(), frameHeight());
 
     g.setGradientFill (washGradient());
     g.fillRect (area);
@@ -750,14 +829,15 @@ bool AngelCanvas::hasGodRays() const noexcept
 
 juce::Path AngelCanvas::godRayShape (int index) const
 {
-    const auto cx = 0.5f * (float) getWidth();
-    const auto length = 1.6f * (float) getHeight();
-    const juce::Point<float> apex (cx, -15.0f);
+    const auto cx = 0.5f * (float) frameWidth();
+    const auto length = 1.6f * (float) frameHeight();
+    const auto apexY = godRayApexY * frameScale;
+    const juce::Point<float> apex (cx, apexY);
 
     const auto t = (float) index / (float) numGodRays;
     // Angles are measured from straight down, positive toward +x.
     const auto theta = 1.2f * pi * t - 0.6f * pi;
-    const juce::Point<float> end (cx + length * std::sin (theta), -15.0f + length * std::cos (theta));
+    const juce::Point<float> end (cx + length * std::sin (theta), apexY + length * std::cos (theta));
     const auto halfWidth = 0.5f * (0.025f + 0.055f * std::sin (pi * t)) * length;
     const juce::Point<float> across (halfWidth * std::cos (theta), -halfWidth * std::sin (theta));
 
@@ -768,16 +848,17 @@ juce::Path AngelCanvas::godRayShape (int index) const
 
 juce::ColourGradient AngelCanvas::godRayGradient (int index) const
 {
-    const auto cx = 0.5f * (float) getWidth();
-    const auto length = 1.6f * (float) getHeight();
+    const auto cx = 0.5f * (float) frameWidth();
+    const auto length = 1.6f * (float) frameHeight();
+    const auto apexY = godRayApexY * frameScale;
     const auto baseAlpha = 0.07f * glowLevel;
     const auto flicker = 0.8f + 0.2f * std::sin (rayPhase);
 
     const auto t = (float) index / (float) numGodRays;
     const auto theta = 1.2f * pi * t - 0.6f * pi;
     const auto pulse = 0.6f + 0.4f * std::sin (1.3f * rayPhase + twoPi * t);
-    const juce::Point<float> apex (cx, -15.0f);
-    const juce::Point<float> end (cx + length * std::sin (theta), -15.0f + length * std::cos (theta));
+    const juce::Point<float> apex (cx, apexY);
+    const juce::Point<float> end (cx + length * std::sin (theta), apexY + length * std::cos (theta));
 
     return juce::ColourGradient (colourWithAlpha (0xFFF8D2, pulse * baseAlpha * flicker), apex,
                                  colourWithAlpha (0xFFF0B4, 0.0f), end, false);
@@ -821,7 +902,9 @@ void AngelCanvas::composeGodRays (const juce::Image::BitmapData& frame)
 std::vector<AngelCanvas::LightLayer> AngelCanvas::divineLightLayers() const
 {
     const auto glow = glowLevel;
-    const auto cx = 0.5f * (float) getWidth();
+    const auto cx = 0.5f * (float) frameWidth();
+    // The light source is sized in design units, not in canvas widths.
+    const auto unit = frameScale;
     const juce::Point<float> centre (cx, 0.0f);
 
     auto layer = [&] (float radius, float rimFactor, float topFactor, juce::Colour centreColour, juce::Colour rimColour)
@@ -831,18 +914,18 @@ std::vector<AngelCanvas::LightLayer> AngelCanvas::divineLightLayers() const
     };
 
     std::vector<LightLayer> layers;
-    const auto haloRadius = 65.0f + 130.0f * glow;
+    const auto haloRadius = (65.0f + 130.0f * glow) * unit;
     layers.push_back (layer (haloRadius, 2.2f, 0.5f,
                              colourWithAlpha (0xFFFCE6, 0.03f + 0.16f * glow), colourWithAlpha (0xFFF8D2, 0.0f)));
 
     if (glow < 0.02f)
         return layers;
 
-    const auto glowRadius = 22.0f + 42.0f * glow;
+    const auto glowRadius = (22.0f + 42.0f * glow) * unit;
     layers.push_back (layer (glowRadius, 2.5f, 0.5f,
                              colourWithAlpha (0xFFFFF5, 0.45f * glow), colourWithAlpha (0xFFF2C8, 0.0f)));
 
-    const auto coreRadius = 6.0f + 11.0f * glow;
+    const auto coreRadius = (6.0f + 11.0f * glow) * unit;
     const auto coreAlpha = 0.92f * glow * (0.88f + 0.12f * std::sin (1.9f * rayPhase));
     layers.push_back (layer (coreRadius, 3.2f, 0.35f,
                              colourWithAlpha (0xFFFFFF, coreAlpha), colourWithAlpha (0xFFFFFF, 0.0f)));

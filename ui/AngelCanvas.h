@@ -35,8 +35,9 @@ public:
     void setTargetLevel (float level);
 
     void rebuildScaledImages();
-    // The wash, tint and flash drawn layer by layer onto g. Frames themselves
-    // compose the same pixels together with the paintings in one pass.
+    // The wash, tint and flash drawn layer by layer onto g, in frame pixels
+    // (see frameScale). Frames themselves compose the same pixels together
+    // with the paintings in one pass.
     void drawLightTexture (juce::Graphics& g);
     void drawGodRays (juce::Graphics& g);
     void drawDivineLight (juce::Graphics& g);
@@ -73,6 +74,13 @@ public:
     float rayPhase = 0.0f;
     bool settled = true;
 
+    // Frame pixels per canvas unit: the physical pixel scale the last frame
+    // was composed for (the window's scale times the display's). The scaled
+    // paintings and every frame are frameWidth() x frameHeight().
+    float frameScale = 1.0f;
+    int frameWidth() const noexcept;
+    int frameHeight() const noexcept;
+
 private:
     // Distance of every pixel centre from a gradient centre on the canvas's
     // vertical centre line, so a radial wash whose radius or strength follows
@@ -82,8 +90,9 @@ private:
     {
         void rebuild (int width, int height, float centreY);
         const float* leftHalfOfRow (int y) const noexcept { return distances.data() + (size_t) y * (size_t) halfWidth; }
-        std::vector<float> distances;
+        std::vector<float> distances; // in float, to halve the memory read per frame
         int halfWidth = 0;
+        double centreX = 0.0, centreYInPixels = 0.0;
     };
 
     bool frameCacheMatches (int width, int height) const;

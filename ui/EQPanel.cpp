@@ -1,6 +1,7 @@
 #include "ui/EQPanel.h"
 
 #include "core/Parameters.h"
+#include "ui/CornerResizer.h"
 #include "ui/EditorFonts.h"
 
 #include <cmath>
@@ -25,6 +26,7 @@ const juce::Colour axisLabel { 0x808C6C28u };
 constexpr double lnFrequencySpan = 6.9077554; // ln (20000 / 20)
 constexpr float displayRangeDb = 18.0f;
 constexpr float handleGrabRadius = 25.0f;
+const juce::String scrollHintText { "Use scroll to adjust Q" };
 
 // The parameters the proxies stand for, in proxy order.
 constexpr std::array<const char*, 8> proxyParameterIDs {
@@ -68,13 +70,43 @@ EQPanel::EQPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
         attachments[k] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             parameters, proxyParameterIDs[k], proxies[k]);
 
+    createHandleControls();
     startTimer (33);
+}
+
+// Keyboard and screen-reader access to the handles, in band order.
+void EQPanel::createHandleControls()
+{
+    auto slider = [this] (Proxy proxy) -> juce::Slider& { return proxies[static_cast<size_t> (proxy)]; };
+    auto text = [this] (int band) { return [this, band] { return handleLabelText (band); }; };
+
+    handleControls[static_cast<size_t> (highPassBand)] = std::make_unique<EQHandleControl> (
+        "High-pass", "high-pass frequency of the reverb", slider (highPassProxy), nullptr, text (highPassBand));
+    handleControls[static_cast<size_t> (bellBand)] = std::make_unique<EQHandleControl> (
+        "Bell", "frequency and gain of the low-mid bell; scroll over it to adjust Q", slider (bellFreqProxy),
+        &slider (bellGainProxy), text (bellBand));
+    handleControls[static_cast<size_t> (lowPassBand)] = std::make_unique<EQHandleControl> (
+        "Low-pass", "low-pass frequency of the output", slider (lowPassProxy), nullptr, text (lowPassBand));
+
+    for (size_t band = 0; band < handleControls.size(); ++band)
+    {
+        handleControls[band]->setExplicitFocusOrder (static_cast<int> (band) + 1);
+        addAndMakeVisible (*handleControls[band]);
+    }
+}
+
+void EQPanel::placeHandleControls()
+{
+    for (int band = highPassBand; band <= lowPassBand; ++band)
+        handleControls[static_cast<size_t> (band)]->placeOver (getHandlePosition (band));
 }
 
 EQPanel::~EQPanel()
 {
     stopTimer();
     spectrum.reset();
+    for (auto& control : handleControls)
+        control.reset();
     for (auto& attachment : attachments)
         attachment.reset();
 }
@@ -148,18 +180,26 @@ void EQPanel::setProxyValue (Proxy proxy, double value)
     proxies[static_cast<size_t> (proxy)].setValue (value, juce::sendNotificationSync);
 }
 
-juce::Point<float> EQPanel::getHandlePosition (int band) const
+EQPanel::HandleValues EQPanel::handleValues() const
 {
-    const auto w = static_cast<float> (getWidth());
-    const auto h = static_cast<float> (getHeight());
+    return { proxyValue (highPassProxy), proxyValue (bellFreqProxy), proxyValue (bellGainProxy), proxyValue (bellQProxy),
+             proxyValue (lowPassProxy) };
+}
 
+juce::Point<float> EQPanel::handlePosition (int band, const HandleValues& values, float w, float h)
+{
     switch (band)
     {
-        case highPassBand: return { xForFrequency (proxyValue (highPassProxy), w), h / 2.0f };
-        case bellBand:     return { xForFrequency (proxyValue (bellFreqProxy), w), yForGain (proxyValue (bellGainProxy), h) };
-        case lowPassBand:  return { xForFrequency (proxyValue (lowPassProxy), w), h / 2.0f };
+        case highPassBand: return { xForFrequency (values.highPass, w), h / 2.0f };
+        case bellBand:     return { xForFrequency (values.bellFrequency, w), yForGain (values.bellGain, h) };
+        case lowPassBand:  return { xForFrequency (values.lowPass, w), h / 2.0f };
         default:           return {};
     }
+}
+
+juce::Point<float> EQPanel::getHandlePosition (int band) const
+{
+    return handlePosition (band, handleValues(), static_cast<float> (getWidth()), static_cast<float> (getHeight()));
 }
 
 int EQPanel::findNearestBand (juce::Point<float> point) const
@@ -181,7 +221,10 @@ int EQPanel::findNearestBand (juce::Point<float> point) const
 }
 
 //==============================================================================
-void EQPanel::resized() {}
+void EQPanel::resized()
+{
+    placeHandleControls();
+}
 
 void EQPanel::showSpectrumOf (SpectrumTap& tap)
 {
@@ -214,6 +257,7 @@ void EQPanel::timerCallback()
     if (spectrum != nullptr)
         spectrum->tick (static_cast<float> (getTimerInterval()) / 1000.0f);
 
+    placeHandleControls();
     repaint();
 }
 
@@ -322,30 +366,98 @@ void EQPanel::paintCurve (juce::Graphics& g, float w, float h) const
     g.strokePath (curve, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
+float EQPanel::handleRadius (int band) const
+{
+    return radiusOfHandle (band, dragBand);
+}
+
+float EQPanel::radiusOfHandle (int band, int draggedBand)
+{
+    return draggedBand == band ? 10.0f : 8.0f;
+}
+
+juce::String EQPanel::labelText (int band, const HandleValues& values)
+{
+    switch (band)
+    {
+        case highPassBand: return highPassLabel (values.highPass);
+        case bellBand:     return bellLabel (values.bellFrequency, values.bellGain, values.bellQ);
+        case lowPassBand:  return lowPassLabel (values.lowPass);
+        default:           return {};
+    }
+}
+
+juce::String EQPanel::handleLabelText (int band) const
+{
+    return labelText (band, handleValues());
+}
+
+EQLabelPlacement::Placement EQPanel::labelPlacement() const
+{
+    return EQLabelPlacement::place (labelInput (static_cast<float> (getWidth()), static_cast<float> (getHeight()),
+                                                handleValues(), hoverBell, dragBand));
+}
+
+EQLabelPlacement::Input EQPanel::labelInput (float w, float h, const HandleValues& values, bool bellHovered,
+                                             int draggedBand)
+{
+    const auto labelFont = EditorFonts::georgia (16.0f, juce::Font::bold);
+
+    EQLabelPlacement::Input input;
+    input.panel = { w, h };
+    for (int band = highPassBand; band <= lowPassBand; ++band)
+    {
+        auto& label = input.handles[static_cast<size_t> (band)];
+        label.shown = band != bellBand || bellHovered;
+        label.handleCentre = handlePosition (band, values, w, h);
+        label.handleRadius = radiusOfHandle (band, draggedBand);
+        label.textWidth = label.shown ? labelFont.getStringWidthFloat (labelText (band, values)) : 0.0f;
+        label.above = band != bellBand || EQLabelPlacement::bellLabelAbove (label.handleCentre.y, h);
+    }
+
+    input.axisLabelCentres = { xForFrequency (100.0f, w), xForFrequency (1000.0f, w), xForFrequency (10000.0f, w) };
+    input.hintShown = bellHovered;
+    input.hintTextWidth = EditorFonts::georgia (15.0f, juce::Font::italic).getStringWidthFloat (scrollHintText);
+    // The window's corner resizer sits over this corner.
+    input.keepClear.push_back ({ w - CornerResizer::largestDesignSize, h - CornerResizer::largestDesignSize,
+                                 CornerResizer::largestDesignSize, CornerResizer::largestDesignSize });
+    return input;
+}
+
 void EQPanel::paintHandle (juce::Graphics& g, int band) const
 {
     const auto centre = getHandlePosition (band);
     const auto colour = band == bellBand ? Colours::bellHandle : Colours::passHandle;
-    const auto r = dragBand == band ? 10.0f : 8.0f;
+    const auto r = handleRadius (band);
 
     g.setColour (colour.withAlpha (static_cast<juce::uint8> (0x40)));
     g.fillEllipse (juce::Rectangle<float> (3.0f * r, 3.0f * r).withCentre (centre));
     g.setColour (colour);
     g.fillEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre));
+}
+
+void EQPanel::paintTexts (juce::Graphics& g) const
+{
+    const auto placement = labelPlacement();
 
     g.setFont (EditorFonts::georgia (16.0f, juce::Font::bold));
     g.setColour (Colours::handleLabel);
+    for (int band = highPassBand; band <= lowPassBand; ++band)
+        if (const auto& area = placement.handleLabels[static_cast<size_t> (band)])
+            g.drawText (handleLabelText (band), *area, juce::Justification::centred, false);
 
-    const auto above = juce::Rectangle<float> (centre.x - 90.0f, centre.y - r - 22.0f, 180.0f, 20.0f);
-    const auto below = juce::Rectangle<float> (centre.x - 90.0f, centre.y + r + 6.0f, 180.0f, 20.0f);
+    if (placement.hint)
+    {
+        g.setFont (EditorFonts::georgia (15.0f, juce::Font::italic));
+        g.setColour (Colours::scrollHint);
+        g.drawText (scrollHintText, *placement.hint, juce::Justification::centred, false);
+    }
 
-    if (band == highPassBand)
-        g.drawText (highPassLabel (proxyValue (highPassProxy)), above, juce::Justification::centred, false);
-    else if (band == lowPassBand)
-        g.drawText (lowPassLabel (proxyValue (lowPassProxy)), above, juce::Justification::centred, false);
-    else if (hoverBell)
-        g.drawText (bellLabel (proxyValue (bellFreqProxy), proxyValue (bellGainProxy), proxyValue (bellQProxy)),
-                    below, juce::Justification::centred, false);
+    g.setFont (EditorFonts::georgia (13.0f, juce::Font::plain));
+    g.setColour (Colours::axisLabel);
+    const char* axisTexts[] { "100", "1k", "10k" };
+    for (size_t i = 0; i < placement.axisLabels.size(); ++i)
+        g.drawText (axisTexts[i], placement.axisLabels[i], juce::Justification::centred, false);
 }
 
 void EQPanel::paint (juce::Graphics& g)
@@ -366,18 +478,5 @@ void EQPanel::paint (juce::Graphics& g)
     for (int band = highPassBand; band <= lowPassBand; ++band)
         paintHandle (g, band);
 
-    if (hoverBell)
-    {
-        g.setFont (EditorFonts::georgia (15.0f, juce::Font::italic));
-        g.setColour (Colours::scrollHint);
-        g.drawText ("Use scroll to adjust Q", juce::Rectangle<float> (0.0f, h - 18.0f, w, 16.0f),
-                    juce::Justification::centred, false);
-    }
-
-    g.setFont (EditorFonts::georgia (13.0f, juce::Font::plain));
-    g.setColour (Colours::axisLabel);
-    for (const auto& [frequency, text] : { std::pair { 100.0f, "100" }, std::pair { 1000.0f, "1k" },
-                                           std::pair { 10000.0f, "10k" } })
-        g.drawText (text, juce::Rectangle<float> (xForFrequency (frequency, w) - 15.0f, h - 14.0f, 30.0f, 12.0f),
-                    juce::Justification::centred, false);
+    paintTexts (g);
 }

@@ -2,6 +2,8 @@
 
 #include "dsp/OutputEQ.h"
 #include "ui/SpectrumView.h"
+#include "ui/EQHandleControl.h"
+#include "ui/EQLabelPlacement.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,6 +50,7 @@ public:
     int getDragBand() const noexcept { return dragBand; }
     bool isBellHovered() const noexcept { return hoverBell; }
     const std::array<float, numPoints>& getMagnitudes() const noexcept { return magnitudes; }
+    EQHandleControl& getHandleControl (int band) const { return *handleControls[static_cast<size_t> (band)]; }
 
     // Draws the tap's signal behind the curve from now on, for as long as the
     // panel lives.
@@ -59,6 +62,25 @@ public:
     static float yForGain (float decibels, float height);
     static std::array<int, 8> verticalGridLines (float width);
     static std::array<int, 5> horizontalGridLines (float height);
+
+    // What the handles show, in the parameters' units.
+    struct HandleValues
+    {
+        float highPass, bellFrequency, bellGain, bellQ, lowPass;
+    };
+
+    static juce::Point<float> handlePosition (int band, const HandleValues&, float width, float height);
+    static float radiusOfHandle (int band, int draggedBand);
+    static juce::String labelText (int band, const HandleValues&);
+
+    // What the label placement works from for a panel of the given size:
+    // handle positions and label widths measured in the label fonts.
+    static EQLabelPlacement::Input labelInput (float width, float height, const HandleValues&, bool bellHovered,
+                                               int draggedBand);
+
+    // Where the labels, the scroll hint and the axis labels go right now.
+    EQLabelPlacement::Placement labelPlacement() const;
+    juce::String handleLabelText (int band) const;
 
     // Handle label texts.
     static juce::String highPassLabel (float frequency);
@@ -77,10 +99,15 @@ private:
     };
 
     float proxyValue (Proxy) const;
+    HandleValues handleValues() const;
     void setProxyValue (Proxy, double);
     void paintGrid (juce::Graphics&, float w, float h) const;
     void paintCurve (juce::Graphics&, float w, float h) const;
     void paintHandle (juce::Graphics&, int band) const;
+    void paintTexts (juce::Graphics&) const;
+    float handleRadius (int band) const;
+    void createHandleControls();
+    void placeHandleControls();
 
     juce::AudioProcessorValueTreeState& parameters;
     // Held, never called: the curve is computed here from the parameters.
@@ -92,6 +119,7 @@ private:
     std::array<float, numPoints> frequencies {};
     std::array<float, numPoints> magnitudes {};
     std::unique_ptr<SpectrumView> spectrum;
+    std::array<std::unique_ptr<EQHandleControl>, 3> handleControls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQPanel)
 };

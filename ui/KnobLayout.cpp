@@ -21,13 +21,13 @@ constexpr int smallRowWidth = 930;
 
 // Indexed by Knob.
 const std::array<KnobInfo, 7> knobInfos { {
-    { ParameterIDs::fly, "F L Y", "reverb decay time", "s", 1 },
-    { ParameterIDs::dryWet, "M I X", "dry / wet balance", "", 0 },
-    { ParameterIDs::reverbPreDelay, "PRE-DLY", "delay before reverb", " ms", 1 },
-    { ParameterIDs::reverbLift, "LIFT", "lows ring on  \xe2\x86\x90     \xe2\x86\x92  lows clear fast", "", 0 },
-    { ParameterIDs::reverbGlow, "GLOW", "highs fade fast  \xe2\x86\x90     \xe2\x86\x92  highs sustain", "", 0 },
-    { ParameterIDs::reverbWidth, "WIDTH", "stereo spread", "", 0 },
-    { ParameterIDs::reverbBandwidth, "COLOR", "input brightness", "", 0 },
+    { ParameterIDs::fly, "F L Y", "reverb decay time", "s", 1, "Fly" },
+    { ParameterIDs::dryWet, "M I X", "dry / wet balance", "", 0, "Mix" },
+    { ParameterIDs::reverbPreDelay, "PRE-DLY", "delay before reverb", " ms", 1, "Pre-delay" },
+    { ParameterIDs::reverbLift, "LIFT", "lows ring on  \xe2\x86\x90     \xe2\x86\x92  lows clear fast", "", 0, "Lift" },
+    { ParameterIDs::reverbGlow, "GLOW", "highs fade fast  \xe2\x86\x90     \xe2\x86\x92  highs sustain", "", 0, "Glow" },
+    { ParameterIDs::reverbWidth, "WIDTH", "stereo spread", "", 0, "Width" },
+    { ParameterIDs::reverbBandwidth, "COLOR", "input brightness", "", 0, "Color" },
 } };
 
 // Left to right along the lower row.
@@ -65,6 +65,11 @@ juce::String tipText (Knob knob)
 juce::String caption (Knob knob)
 {
     return infoFor (knob).caption;
+}
+
+juce::String accessibleTitle (Knob knob)
+{
+    return infoFor (knob).accessibleTitle;
 }
 
 juce::Rectangle<int> knobBounds (Knob knob, int panelWidth)

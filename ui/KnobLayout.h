@@ -35,11 +35,13 @@ struct KnobInfo
     const char* tipUtf8;
     const char* readoutSuffix;
     int readoutDecimals;
+    const char* accessibleTitle; // what screen readers announce (captions are spaced out or abbreviated)
 };
 
 const KnobInfo& infoFor (Knob);
 juce::String tipText (Knob);
 juce::String caption (Knob);
+juce::String accessibleTitle (Knob);
 
 // Knob bounds in a panel W units wide.
 juce::Rectangle<int> knobBounds (Knob, int panelWidth);

@@ -1,6 +1,7 @@
 #include "ui/LumivelleLookAndFeel.h"
 
 #include "ui/EditorFonts.h"
+#include "ui/MainPanel.h"
 #include "ui/Palette.h"
 
 #include <cmath>
@@ -84,6 +85,9 @@ void LumivelleLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button
 
     g.setColour (Palette::buttonOutline.withAlpha (level));
     g.drawRoundedRectangle (r, corner, 1.0f);
+
+    if (button.hasKeyboardFocus (false))
+        drawFocusRing (g, r, corner);
 }
 
 void LumivelleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
@@ -110,6 +114,10 @@ void LumivelleLookAndFeel::drawComboBox (juce::Graphics& g, int width, int heigh
     arrow.addTriangle (w - 14.0f, 0.5f * h - 2.5f, w - 9.0f, 0.5f * h - 2.5f, w - 11.5f, 0.5f * h + 2.5f);
     g.setColour (Palette::comboArrow);
     g.fillPath (arrow);
+
+    // The box itself, not its label: the list is what a key press opens.
+    if (box.hasKeyboardFocus (false))
+        drawFocusRing (g, { 0.5f, 0.5f, w - 1.0f, h - 1.0f }, corner);
 }
 
 juce::Font LumivelleLookAndFeel::getComboBoxFont (juce::ComboBox&)
@@ -184,6 +192,41 @@ void LumivelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
     g.fillEllipse (hub);
     g.setColour (Palette::hubRing);
     g.drawEllipse (hub, 0.8f);
+}
+
+juce::Font LumivelleLookAndFeel::getPopupMenuFont()
+{
+    return EditorFonts::georgia (popupMenuFontHeight);
+}
+
+juce::PopupMenu::Options LumivelleLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    // No standard item height: rows follow the menu font, not the box.
+    auto options = LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label).withStandardItemHeight (0);
+    if (auto* panel = box.findParentComponentOfClass<MainPanel>())
+        options = options.withParentComponent (panel);
+    return options;
+}
+
+void LumivelleLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging)
+{
+    // Three diagonal strokes toward the corner, thin and faint until used.
+    const auto side = static_cast<float> (juce::jmin (w, h));
+    const auto thickness = juce::jmax (1.0f, 0.08f * side);
+    g.setColour (isMouseOver || isMouseDragging ? Palette::resizerGripHover : Palette::resizerGrip);
+
+    for (auto fraction : { 0.25f, 0.5f, 0.75f })
+    {
+        const auto inset = fraction * side;
+        g.drawLine (static_cast<float> (w) - inset, static_cast<float> (h) - 1.5f, static_cast<float> (w) - 1.5f,
+                    static_cast<float> (h) - inset, thickness);
+    }
+}
+
+void LumivelleLookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
+{
+    g.setColour (Palette::focusRing);
+    g.drawRoundedRectangle (area.reduced (1.0f), juce::jmax (0.0f, cornerSize - 1.0f), 1.5f);
 }
 
 juce::Label* LumivelleLookAndFeel::createSliderTextBox (juce::Slider& slider)

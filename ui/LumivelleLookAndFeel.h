@@ -22,6 +22,18 @@ public:
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
+    // Popup menus: the editor's serif at the readout size, rows sized to it.
+    juce::Font getPopupMenuFont() override;
+    // The preset list opens inside the main panel: scaled with the design,
+    // never past the window's edges, scrolling when longer.
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+
+    void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
+
+    // The ring that marks the control holding the keyboard focus.
+    static void drawFocusRing (juce::Graphics&, juce::Rectangle<float> area, float cornerSize);
+    static constexpr float popupMenuFontHeight = 16.0f;
+
     // Radius of a knob drawn in bounds of the given size.
     static float knobRadius (int width, int height) noexcept;
 

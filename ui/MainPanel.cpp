@@ -36,6 +36,9 @@ MainPanel::MainPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
     widthAttachment = attach (Knob::width);
     colorAttachment = attach (Knob::color);
 
+    for (auto knob : KnobLayout::allKnobs)
+        describeKnob (knob);
+
     startTimer (timerIntervalMs);
 
     presetBar.onEQToggle = [this] (bool show)
@@ -88,6 +91,16 @@ void MainPanel::setupParamKnob (juce::Slider& knob)
     knob.addListener (this);
     knob.addMouseListener (this, false);
     addAndMakeVisible (knob);
+}
+
+// For accessibility clients: the knob's name, its hover tip, and its value
+// as the readout prints it. After the attachment, which sets its own text.
+void MainPanel::describeKnob (Knob knob)
+{
+    auto& slider = getKnob (knob);
+    slider.setTitle (KnobLayout::accessibleTitle (knob));
+    slider.setDescription (KnobLayout::tipText (knob));
+    slider.textFromValueFunction = [knob] (double value) { return KnobLayout::readoutText (knob, value); };
 }
 
 void MainPanel::paint (juce::Graphics&)

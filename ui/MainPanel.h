@@ -7,6 +7,7 @@
 #include "ui/EQPanel.h"
 #include "ui/KnobLayout.h"
 #include "ui/LumivelleLookAndFeel.h"
+#include "ui/RotaryKnob.h"
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,7 @@ public:
     bool isEQPanelVisible() const noexcept { return eqPanelVisible; }
     PresetBar& getPresetBar() noexcept { return presetBar; }
     EQPanel* getEQPanel() const noexcept { return eqPanel.get(); }
+    const juce::Image& getTitleImage() const noexcept { return titleImage; }
 
     // Called with the new state when the user toggles the equaliser.
     std::function<void (bool)> onEQToggle;
@@ -57,16 +59,18 @@ public:
 private:
     std::optional<KnobLayout::Knob> knobOf (const juce::Component*) const;
     void commitValueEditor();
-    void renderTitleImage();
+    void renderTitleImage (float physicalScale);
+    void drawTitleImage (juce::Graphics&) const;
     void drawKnobFace (juce::Graphics&, KnobLayout::Knob, float captionHeight, float readoutHeight);
     void drawHoverTip (juce::Graphics&);
     void repaintReadout (KnobLayout::Knob);
+    void describeKnob (KnobLayout::Knob);
 
     std::unique_ptr<juce::TextEditor> valueEditor;
     juce::Slider* valueEditorSlider = nullptr;
     juce::AudioProcessorValueTreeState& parameters;
     AngelCanvas canvas;
-    juce::Slider flyKnob, mixKnob, preDelayKnob, liftKnob, glowKnob, widthKnob, colorKnob;
+    RotaryKnob flyKnob, mixKnob, preDelayKnob, liftKnob, glowKnob, widthKnob, colorKnob;
     using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     std::unique_ptr<Attachment> flyAttachment, mixAttachment, preDelayAttachment, liftAttachment, glowAttachment,
         widthAttachment, colorAttachment;
@@ -80,6 +84,8 @@ private:
     int smallRepaintTicks = 0;
     juce::Slider* lastChangedSmallKnob = nullptr;
     juce::Image titleImage;
+    float titleImageScale = 1.0f;
+    int titleImageTopPixel = 0;
     juce::Component* hoveredKnob = nullptr;
     juce::String hoverTip;
 

@@ -6,6 +6,8 @@
 #include "ui/EditorFonts.h"
 #include "ui/Palette.h"
 
+#include <cmath>
+
 using KnobLayout::Knob;
 
 namespace
@@ -78,11 +80,33 @@ void drawKnobLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle
     drawGlowingText (g, text, area, Palette::labelGlow);
 }
 
-void MainPanel::renderTitleImage()
+// The title is rendered in the physical pixels it is shown in, its top
+// snapped to a whole pixel (the fraction goes into the image), so showing it
+// is a plain copy at any window size and display density.
+void MainPanel::renderTitleImage (float physicalScale)
 {
-    titleImage = juce::Image (juce::Image::ARGB, titleImageWidth, titleImageHeight, true);
+    const auto top = static_cast<float> (titleTop) * physicalScale;
+    titleImageTopPixel = static_cast<int> (std::floor (top));
+    const auto offsetInImage = top - static_cast<float> (titleImageTopPixel);
+
+    titleImage = juce::Image (juce::Image::ARGB,
+                              static_cast<int> (std::ceil (static_cast<float> (titleImageWidth) * physicalScale)),
+                              static_cast<int> (std::ceil (static_cast<float> (titleImageHeight) * physicalScale + offsetInImage)),
+                              true);
+    titleImageScale = physicalScale;
+
     juce::Graphics imageGraphics (titleImage);
+    imageGraphics.addTransform (juce::AffineTransform::scale (physicalScale).translated (0.0f, offsetInImage));
     drawTitle (imageGraphics);
+}
+
+void MainPanel::drawTitleImage (juce::Graphics& g) const
+{
+    if (titleImageScale == 1.0f)
+        g.drawImageAt (titleImage, 0, titleTop);
+    else
+        g.drawImageTransformed (titleImage, juce::AffineTransform::translation (0.0f, static_cast<float> (titleImageTopPixel))
+                                                .scaled (1.0f / titleImageScale));
 }
 
 void MainPanel::drawKnobFace (juce::Graphics& g, Knob knob, float captionHeight, float readoutHeight)
@@ -123,10 +147,11 @@ void MainPanel::drawHoverTip (juce::Graphics& g)
 
 void MainPanel::paintOverChildren (juce::Graphics& g)
 {
-    // 71 text draws: done once, then blitted.
-    if (titleImage.isNull())
-        renderTitleImage();
-    g.drawImageAt (titleImage, 0, titleTop);
+    // 71 text draws: done once per physical scale, then copied.
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (titleImage.isNull() || physicalScale != titleImageScale)
+        renderTitleImage (physicalScale);
+    drawTitleImage (g);
 
     drawKnobFace (g, Knob::fly, 28.0f, 19.0f);
     drawKnobFace (g, Knob::mix, 22.0f, 16.0f);

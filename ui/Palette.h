@@ -61,4 +61,9 @@ inline const juce::Colour tipShadow { 0x59000000 };
 inline const juce::Colour tipFill { 0xf0120e1a };
 inline const juce::Colour tipOutline { 0x738c6c28 };
 inline const juce::Colour tipGlow { 0x24ebc35a };
+
+// Keyboard focus and the window's resize grip
+inline const juce::Colour focusRing { 0xd9ebc35a };
+inline const juce::Colour resizerGrip { 0x59d7b248 };      // gold at low alpha
+inline const juce::Colour resizerGripHover { 0x99d7b248 }; // under the mouse or dragged
 } // namespace Palette

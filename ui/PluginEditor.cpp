@@ -6,16 +6,26 @@
 LumivelleEditor::LumivelleEditor (LumivelleProcessor& p)
     : AudioProcessorEditor (&p), audioProcessor (p), mainPanel (p.parameters, p.getOutputEQ())
 {
+    setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (mainPanel);
 
-    setResizable (true, true);
+    // The editor's own grip replaces JUCE's fixed-size one, so it can scale
+    // with the window and stay clear of the controls beside the corner.
+    setResizable (true, false);
     setResizeLimits (minimumWidth, 360, maximumWidth, 1440);
     getConstrainer()->setFixedAspectRatio (aspectRatio (false));
+    cornerResizer = std::make_unique<CornerResizer> (*this, getConstrainer());
+    addAndMakeVisible (*cornerResizer);
     // Slightly off the aspect ratio; the constrainer only applies once the
     // user or host resizes.
     setSize (initialWidth, initialHeight);
 
     mainPanel.onEQToggle = [this] (bool show) { setEQVisible (show); };
+}
+
+LumivelleEditor::~LumivelleEditor()
+{
+    setLookAndFeel (nullptr);
 }
 
 double LumivelleEditor::aspectRatio (bool eqShown) noexcept
@@ -33,6 +43,9 @@ void LumivelleEditor::resized()
     const auto scale = static_cast<float> (getWidth()) / static_cast<float> (designWidth);
     mainPanel.setTransform (juce::AffineTransform::scale (scale));
     mainPanel.setBounds (0, 0, designWidth, eqVisible ? designHeightWithEQ : designHeight);
+
+    if (cornerResizer != nullptr)
+        cornerResizer->setBounds (CornerResizer::boundsInWindow (getWidth(), getHeight()));
 }
 
 void LumivelleEditor::setEQVisible (bool show)

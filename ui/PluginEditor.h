@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ui/CornerResizer.h"
+#include "ui/LumivelleLookAndFeel.h"
 #include "ui/MainPanel.h"
 
 class LumivelleProcessor;
@@ -21,13 +23,14 @@ public:
     static constexpr int initialHeight = 617;
 
     explicit LumivelleEditor (LumivelleProcessor&);
-    ~LumivelleEditor() override = default;
+    ~LumivelleEditor() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
     MainPanel& getMainPanel() noexcept { return mainPanel; }
     bool isEQPanelShown() const noexcept { return eqVisible; }
+    CornerResizer* getCornerResizer() const noexcept { return cornerResizer.get(); }
 
     // Width / height of the design space with or without the equaliser.
     static double aspectRatio (bool eqShown) noexcept;
@@ -38,8 +41,11 @@ private:
     // The processor that created the editor. The editor works through the
     // parameter tree; the processor itself only feeds the EQ panel's spectrum.
     LumivelleProcessor& audioProcessor;
+    // Styles what lies outside the main panel: the corner resizer.
+    LumivelleLookAndFeel lookAndFeel;
     MainPanel mainPanel;
     bool eqVisible = false;
+    std::unique_ptr<CornerResizer> cornerResizer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumivelleEditor)
 };

@@ -78,7 +78,7 @@ TEST_F (PresetBarTest, LaysOutTheBarAtFullWidth)
     ASSERT_NE (label, nullptr);
 
     EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (16, 2, 190, 54));
-    EXPECT_EQ (button ("Manual").getBounds(), juce::Rectangle<int> (936, 2, 38, 54));
+    EXPECT_EQ (button ("Manual").getBounds(), juce::Rectangle<int> (918, 2, 38, 54));
     EXPECT_EQ (button ("EQ").getBounds(), juce::Rectangle<int> (293, 2, 56, 54));
     EXPECT_EQ (button ("<").getBounds(), juce::Rectangle<int> (353, 2, 30, 54));
     EXPECT_EQ (bar->getPresetBox().getBounds(), juce::Rectangle<int> (387, 2, 220, 54));

@@ -120,3 +120,7 @@ endif()
 if(EXISTS ${WORK}/out2.wav)
     message(SEND_ERROR "FAILED: a failed render left an output file behind")
 endif()
+
+# Editor snapshots: --scale paints as a dense screen does, in physical pixels.
+expect(snapshot-at-double-scale zero "wrote .*scaled.png: 1680 x 1234" --snapshot scaled.png --width 840 --scale 2)
+expect(snapshot-bad-scale nonzero "--scale expects a number from 1 to 3, got \"4\"" --snapshot bad.png --scale 4)

@@ -16,11 +16,15 @@ juce::Image solidImage (juce::Colour colour, int width = 32, int height = 48)
     return image;
 }
 
-juce::Image renderCanvas (AngelCanvas& canvas, juce::Colour background = juce::Colours::transparentBlack)
+// The canvas painted as a display of the given density shows it.
+juce::Image renderCanvas (AngelCanvas& canvas, juce::Colour background = juce::Colours::transparentBlack,
+                          float displayScale = 1.0f)
 {
-    juce::Image out (juce::Image::ARGB, std::max (1, canvas.getWidth()), std::max (1, canvas.getHeight()), false);
+    juce::Image out (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) canvas.getWidth() * displayScale)),
+                     std::max (1, juce::roundToInt ((float) canvas.getHeight() * displayScale)), false);
     out.clear (out.getBounds(), background);
     juce::Graphics g (out);
+    g.addTransform (juce::AffineTransform::scale (displayScale));
     canvas.paint (g);
     return out;
 }
@@ -254,11 +258,11 @@ juce::Image texturedPainting (int index, bool withAlpha)
     return image;
 }
 
-// The frame drawn layer by layer with juce::Graphics, as the canvas's
-// one-pass composition must reproduce it.
+// The frame drawn layer by layer with juce::Graphics, in the canvas's frame
+// pixels, as the canvas's one-pass composition must reproduce it.
 juce::Image referenceFrame (AngelCanvas& canvas)
 {
-    juce::Image frame (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
+    juce::Image frame (juce::Image::ARGB, canvas.frameWidth(), canvas.frameHeight(), true);
     juce::Graphics g (frame);
     const auto opacities = AngelCanvas::paintingOpacities ((int) canvas.scaledImages.size(), canvas.currentLevel);
     for (size_t i = 0; i < opacities.size(); ++i)
@@ -278,6 +282,9 @@ juce::Image referenceFrame (AngelCanvas& canvas)
 
 int countDifferingPixels (const juce::Image& a, const juce::Image& b)
 {
+    if (a.getBounds() != b.getBounds())
+        return std::max (a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight());
+
     const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
     int count = 0;
@@ -292,23 +299,100 @@ int countDifferingPixels (const juce::Image& a, const juce::Image& b)
 
 TEST (AngelCanvas, OnePassFrameMatchesLayerByLayerDrawing)
 {
-    for (bool withAlpha : { false, true })
+    for (auto displayScale : { 1.0f, 2.0f })
     {
-        std::vector<juce::Image> paintings;
-        for (int i = 0; i < 4; ++i)
-            paintings.push_back (texturedPainting (i, withAlpha));
-        AngelCanvas canvas (paintings);
-        canvas.setSize (245, 180);
-
-        for (auto [level, glow] : { std::pair { 0.0f, 0.0f }, std::pair { 0.2f, 0.05f }, std::pair { 0.5f, 0.5f },
-                                    std::pair { 0.83f, 0.6f }, std::pair { 0.9999f, 1.0f }, std::pair { 1.0f, 1.0f } })
+        for (bool withAlpha : { false, true })
         {
-            canvas.currentLevel = level;
-            canvas.glowLevel = glow;
-            canvas.rayPhase = 2.0f;
-            EXPECT_EQ (countDifferingPixels (renderCanvas (canvas), referenceFrame (canvas)), 0)
-                << "level " << level << (withAlpha ? ", translucent paintings" : ", opaque paintings");
+            std::vector<juce::Image> paintings;
+            for (int i = 0; i < 4; ++i)
+                paintings.push_back (texturedPainting (i, withAlpha));
+            AngelCanvas canvas (paintings);
+            canvas.setSize (245, 180);
+
+            for (auto [level, glow] : { std::pair { 0.0f, 0.0f }, std::pair { 0.2f, 0.05f }, std::pair { 0.5f, 0.5f },
+                                        std::pair { 0.83f, 0.6f }, std::pair { 0.9999f, 1.0f }, std::pair { 1.0f, 1.0f } })
+            {
+                canvas.currentLevel = level;
+                canvas.glowLevel = glow;
+                canvas.rayPhase = 2.0f;
+                const auto shown = renderCanvas (canvas, juce::Colours::transparentBlack, displayScale);
+                ASSERT_EQ (canvas.frameWidth(), shown.getWidth()) << "scale " << displayScale;
+                EXPECT_EQ (countDifferingPixels (shown, referenceFrame (canvas)), 0)
+                    << "scale " << displayScale << ", level " << level
+                    << (withAlpha ? ", translucent paintings" : ", opaque paintings");
+            }
         }
+    }
+}
+
+namespace
+{
+// The design drawn layer by layer by JUCE through a transform of the given
+// scale: the design-unit light of a canvas at scale 1, over paintings
+// stretched to the physical size (which a transform alone cannot sharpen).
+juce::Image designDrawnAtScale (AngelCanvas& designCanvas, const AngelCanvas& physicalCanvas, float scale)
+{
+    juce::Image frame (juce::Image::ARGB, physicalCanvas.frameWidth(), physicalCanvas.frameHeight(), true);
+    juce::Graphics g (frame);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    const auto opacities = AngelCanvas::paintingOpacities ((int) physicalCanvas.scaledImages.size(),
+                                                           designCanvas.currentLevel);
+    for (size_t i = 0; i < opacities.size(); ++i)
+    {
+        if (opacities[i] > 0.002f)
+        {
+            g.setOpacity (opacities[i]);
+            g.drawImageTransformed (physicalCanvas.scaledImages[i], juce::AffineTransform::scale (1.0f / scale));
+        }
+    }
+    g.setOpacity (1.0f);
+    designCanvas.drawLightTexture (g);
+    designCanvas.drawGodRays (g);
+    designCanvas.drawDivineLight (g);
+    return frame;
+}
+
+// Largest difference of any channel between two images of the same size.
+int largestChannelDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            for (auto d : { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue(),
+                            p.getAlpha() - q.getAlpha() })
+                largest = std::max (largest, std::abs (d));
+        }
+    return largest;
+}
+} // namespace
+
+// The light is laid out in canvas units: at twice the pixel density the rays,
+// wash, flash and light source land where JUCE itself puts the design when
+// drawing it through a 2x transform (its gradient tables differ in the last
+// bits only).
+TEST (AngelCanvas, DoubleDensityFrameIsTheDesignAtTwiceTheScale)
+{
+    std::vector<juce::Image> paintings;
+    for (int i = 0; i < 4; ++i)
+        paintings.push_back (texturedPainting (i, false));
+    AngelCanvas design (paintings), dense (paintings);
+    design.setSize (245, 180);
+    dense.setSize (245, 180);
+
+    for (auto [level, glow] : { std::pair { 0.2f, 0.05f }, std::pair { 0.5f, 0.5f }, std::pair { 1.0f, 1.0f } })
+    {
+        for (auto* canvas : { &design, &dense })
+        {
+            canvas->currentLevel = level;
+            canvas->glowLevel = glow;
+            canvas->rayPhase = 2.0f;
+        }
+        const auto shown = renderCanvas (dense, juce::Colours::transparentBlack, 2.0f);
+        ASSERT_EQ (shown.getWidth(), 490);
+        EXPECT_LE (largestChannelDifference (shown, designDrawnAtScale (design, dense, 2.0f)), 2) << "level " << level;
     }
 }
 
@@ -320,9 +404,6 @@ TEST (AngelCanvas, MovingFramesMatchLayerByLayerDrawing)
     std::vector<juce::Image> paintings;
     for (int i = 0; i < 4; ++i)
         paintings.push_back (texturedPainting (i, false));
-    AngelCanvas canvas (paintings);
-    canvas.setSize (203, 150);
-    canvas.settled = false;
 
     std::vector<float> levels;
     for (int step = 0; step <= 30; ++step)
@@ -330,12 +411,21 @@ TEST (AngelCanvas, MovingFramesMatchLayerByLayerDrawing)
     for (int step = 30; step >= 0; --step)
         levels.push_back (0.6f + 0.012f * (float) step + 0.0003f);
 
-    for (auto level : levels)
+    for (auto displayScale : { 1.0f, 2.0f })
     {
-        canvas.currentLevel = level;
-        canvas.glowLevel = 0.5f * canvas.glowLevel + 0.5f * level;
-        canvas.rayPhase += 0.25f;
-        ASSERT_EQ (countDifferingPixels (renderCanvas (canvas), referenceFrame (canvas)), 0) << "level " << level;
+        AngelCanvas canvas (paintings);
+        canvas.setSize (203, 150);
+        canvas.settled = false;
+
+        for (auto level : levels)
+        {
+            canvas.currentLevel = level;
+            canvas.glowLevel = 0.5f * canvas.glowLevel + 0.5f * level;
+            canvas.rayPhase += 0.25f;
+            // Painting first: it sets the frame size the reference is drawn at.
+            const auto shown = renderCanvas (canvas, juce::Colours::transparentBlack, displayScale);
+            ASSERT_EQ (countDifferingPixels (shown, referenceFrame (canvas)), 0) << "scale " << displayScale << ", level " << level;
+        }
     }
 }
 

@@ -173,7 +173,9 @@ int run (const RenderOptions& options)
     if (auto* eq = editor.getMainPanel().getEQPanel(); eq != nullptr && hoverBell)
         eq->mouseMove (mouseAt (*eq, eq->getHandlePosition (EQPanel::bellBand)));
 
-    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    // As a display of that density draws the window: every cached image is
+    // made for the physical pixels, none is stretched.
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, options.displayScale);
     if (auto error = writePng (image, options.snapshot); error.isNotEmpty())
         return fail (error);
 

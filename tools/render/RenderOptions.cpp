@@ -45,10 +45,12 @@ juce::String RenderOptions::usage()
            "                    and EDT, T20, T30 per octave band, 125 Hz to 8 kHz\n"
            "  --json            print the measurement as JSON\n"
            "\n"
-           "       lumivelle-render --snapshot FILE.png [--width W] [--hover KNOB] [--level L] [--eq [--spectrum]]\n"
-           "                        [--preset NAME] [--state FILE] [--set ID=VALUE ...]\n"
+           "       lumivelle-render --snapshot FILE.png [--width W] [--scale S] [--hover KNOB] [--level L]\n"
+           "                        [--eq [--spectrum]] [--preset NAME] [--state FILE] [--set ID=VALUE ...]\n"
            "  --snapshot FILE   paint the editor window (no display needed) to a PNG\n"
            "  --width W         window width, 490..1960 (default 840)\n"
+           "  --scale S         display scale 1..3, as on a high-density screen (default 1):\n"
+           "                    the picture is W x S pixels wide\n"
            "  --hover KNOB      show a knob's hover tip: fly, mix, pre-dly, lift, glow,\n"
            "                    width, color (or the parameter ID); with --eq also bell,\n"
            "                    the equaliser's bell handle with its label and hint\n"
@@ -142,6 +144,14 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
                                     || width != std::floor (width)))
                 error = "--width expects a whole number from 490 to 1960, got \"" + text + "\"";
             options.windowWidth = static_cast<int> (width);
+        }
+        else if (arg == "--scale")
+        {
+            const auto text = needValue (i, arg);
+            double scale = 0.0;
+            if (error.isEmpty() && (! parseNumber (text, scale) || scale < 1.0 || scale > 3.0))
+                error = "--scale expects a number from 1 to 3, got \"" + text + "\"";
+            options.displayScale = static_cast<float> (scale);
         }
         else if (arg == "--hover")
             options.hoverKnob = needValue (i, arg);

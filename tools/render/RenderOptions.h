@@ -24,6 +24,7 @@ struct RenderOptions
     // --snapshot: paint the editor to a PNG instead of rendering audio.
     juce::File snapshot;
     int windowWidth = 840;
+    float displayScale = 1.0f; // --scale: physical pixels per window pixel, as on a dense screen
     juce::String hoverKnob;
     std::optional<float> backdropLevel;
     bool showEQ = false;
