@@ -90,7 +90,7 @@ std::vector<juce::Range<float>> freeStretches (float left, float right, float to
 }
 
 // The hint goes on the bottom row, centred in the free stretch nearest the
-// panel's middle that holds it; with none wide enough, centred on the row
+// panel's middle that holds it (between two axis labels, not against one); with none wide enough, centred on the row
 // above, which handle labels then avoid.
 Rect placeHint (const Input& input, const std::vector<Rect>& bottomRowObstacles)
 {
@@ -109,12 +109,7 @@ Rect placeHint (const Input& input, const std::vector<Rect>& bottomRowObstacles)
     }
 
     if (chosen)
-    {
-        const auto x = chosen->contains (middle)
-                           ? juce::jlimit (chosen->getStart(), chosen->getEnd() - width, middle - 0.5f * width)
-                           : chosen->getStart() + 0.5f * (chosen->getLength() - width);
-        return { x, rowTop, width, hintHeight };
-    }
+        return { chosen->getStart() + 0.5f * (chosen->getLength() - width), rowTop, width, hintHeight };
 
     const Rect upperRow { middle - 0.5f * width, rowTop - gap - hintHeight, width, hintHeight };
     return upperRow.constrainedWithin (panel.reduced (edgeMargin));

@@ -1,7 +1,6 @@
 #include "ui/LumivelleLookAndFeel.h"
 
 #include "ui/EditorFonts.h"
-#include "ui/MainPanel.h"
 #include "ui/Palette.h"
 
 #include <cmath>
@@ -203,9 +202,63 @@ juce::PopupMenu::Options LumivelleLookAndFeel::getOptionsForComboBoxPopupMenu (j
 {
     // No standard item height: rows follow the menu font, not the box.
     auto options = LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label).withStandardItemHeight (0);
-    if (auto* panel = box.findParentComponentOfClass<MainPanel>())
-        options = options.withParentComponent (panel);
+    if (auto* layer = PopupMenuLayer::findFor (box))
+        options = options.withParentComponent (layer);
     return options;
+}
+
+void LumivelleLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
+                                                      int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+{
+    if (isSeparator)
+    {
+        LookAndFeel_V4::getIdealPopupMenuItemSize (text, true, standardMenuItemHeight, idealWidth, idealHeight);
+        return;
+    }
+
+    idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight : popupMenuRowHeight;
+    idealWidth = juce::roundToInt (getPopupMenuFont().getStringWidthFloat (text)) + 2 * idealHeight;
+}
+
+void LumivelleLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                              bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                              const juce::String& text, const juce::String& shortcutKeyText,
+                                              const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    // Separators, sub-menus, shortcuts and icons keep the stock drawing; the
+    // stock text would shrink to fit rows this compact, so plain entries are
+    // drawn here at the menu font's full size.
+    if (isSeparator || hasSubMenu || shortcutKeyText.isNotEmpty() || icon != nullptr)
+    {
+        LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                                           shortcutKeyText, icon, textColour);
+        return;
+    }
+
+    auto r = area.reduced (1);
+    if (isHighlighted && isActive)
+    {
+        g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId));
+        g.fillRect (r);
+        g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
+    }
+    else
+    {
+        const auto colour = textColour != nullptr ? *textColour : findColour (juce::PopupMenu::textColourId);
+        g.setColour (colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+    }
+
+    r.reduce (juce::jmin (5, area.getWidth() / 20), 0);
+    const auto tickArea = r.removeFromLeft (r.getHeight()).toFloat();
+    if (isTicked)
+    {
+        const auto tick = getTickShape (1.0f);
+        g.fillPath (tick, tick.getTransformToScaleToFit (tickArea.reduced (tickArea.getWidth() / 4.0f), true));
+    }
+
+    r.removeFromRight (3);
+    g.setFont (getPopupMenuFont());
+    g.drawText (text, r, juce::Justification::centredLeft, true); // names too long for the window end in "..."
 }
 
 void LumivelleLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging)
@@ -221,6 +274,15 @@ void LumivelleLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, b
         g.drawLine (static_cast<float> (w) - inset, static_cast<float> (h) - 1.5f, static_cast<float> (w) - 1.5f,
                     static_cast<float> (h) - inset, thickness);
     }
+}
+
+PopupMenuLayer* PopupMenuLayer::findFor (const juce::Component& component)
+{
+    for (auto* ancestor = component.getParentComponent(); ancestor != nullptr; ancestor = ancestor->getParentComponent())
+        for (auto* child : ancestor->getChildren())
+            if (auto* layer = dynamic_cast<PopupMenuLayer*> (child))
+                return layer;
+    return nullptr;
 }
 
 void LumivelleLookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)

@@ -24,8 +24,15 @@ public:
 
     // Popup menus: the editor's serif at the readout size, rows sized to it.
     juce::Font getPopupMenuFont() override;
-    // The preset list opens inside the main panel: scaled with the design,
-    // never past the window's edges, scrolling when longer.
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    // A combo box's list opens in the window's popup menu layer, if it has
+    // one: scaled with the design, never past the window's edges, scrolling
+    // when longer.
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
 
     void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
@@ -33,6 +40,7 @@ public:
     // The ring that marks the control holding the keyboard focus.
     static void drawFocusRing (juce::Graphics&, juce::Rectangle<float> area, float cornerSize);
     static constexpr float popupMenuFontHeight = 16.0f;
+    static constexpr int popupMenuRowHeight = 24;
 
     // Radius of a knob drawn in bounds of the given size.
     static float knobRadius (int width, int height) noexcept;
@@ -44,4 +52,15 @@ public:
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumivelleLookAndFeel)
+};
+
+// A transparent layer over a window's design space, above everything the
+// window draws, that popup menus open in.
+class PopupMenuLayer final : public juce::Component
+{
+public:
+    PopupMenuLayer() { setInterceptsMouseClicks (false, true); }
+
+    // The layer of the window that holds the component, if there is one.
+    static PopupMenuLayer* findFor (const juce::Component&);
 };

@@ -8,6 +8,7 @@ LumivelleEditor::LumivelleEditor (LumivelleProcessor& p)
 {
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (mainPanel);
+    addAndMakeVisible (popupMenuLayer);
 
     // The editor's own grip replaces JUCE's fixed-size one, so it can scale
     // with the window and stay clear of the controls beside the corner.
@@ -43,6 +44,8 @@ void LumivelleEditor::resized()
     const auto scale = static_cast<float> (getWidth()) / static_cast<float> (designWidth);
     mainPanel.setTransform (juce::AffineTransform::scale (scale));
     mainPanel.setBounds (0, 0, designWidth, eqVisible ? designHeightWithEQ : designHeight);
+    popupMenuLayer.setTransform (mainPanel.getTransform());
+    popupMenuLayer.setBounds (mainPanel.getBounds());
 
     if (cornerResizer != nullptr)
         cornerResizer->setBounds (CornerResizer::boundsInWindow (getWidth(), getHeight()));

@@ -31,6 +31,7 @@ public:
     MainPanel& getMainPanel() noexcept { return mainPanel; }
     bool isEQPanelShown() const noexcept { return eqVisible; }
     CornerResizer* getCornerResizer() const noexcept { return cornerResizer.get(); }
+    PopupMenuLayer& getPopupMenuLayer() noexcept { return popupMenuLayer; }
 
     // Width / height of the design space with or without the equaliser.
     static double aspectRatio (bool eqShown) noexcept;
@@ -44,6 +45,7 @@ private:
     // Styles what lies outside the main panel: the corner resizer.
     LumivelleLookAndFeel lookAndFeel;
     MainPanel mainPanel;
+    PopupMenuLayer popupMenuLayer; // over the main panel, so its overlay never covers a menu
     bool eqVisible = false;
     std::unique_ptr<CornerResizer> cornerResizer;
 

@@ -145,13 +145,34 @@ void focusLikeAWindowManager (juce::Component& window)
 }
 
 //==============================================================================
-juce::Component* findDesktopWindowOtherThan (const juce::Component& known)
+// The drop-down opens in the editor's popup menu layer, in design units: the
+// child that showing it added.
+juce::Component* openDropDown (juce::ComboBox& box, juce::Component& panel)
 {
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent (i); window != &known && window->isShowing())
-            return window;
+    const auto before = panel.getChildren();
+    box.showPopup();
+    runMessageLoop (300);
+
+    for (auto* child : panel.getChildren())
+        if (! before.contains (child) && child->isShowing())
+            return child;
     return nullptr;
+}
+
+// Rows are the drop-down's children that hold an entry (not its scroll arrows).
+int tallestRow (juce::Component& dropDown)
+{
+    int tallest = 0;
+    for (auto* row : dropDown.getChildren())
+        tallest = std::max (tallest, row->getHeight());
+    return tallest;
+}
+
+// The panel's visible area: its design height shrinks to the window's when
+// the height was truncated.
+juce::Rectangle<int> visibleArea (juce::Component& panel)
+{
+    return panel.getLocalArea (panel.getParentComponent(), panel.getParentComponent()->getLocalBounds());
 }
 
 template <typename ComponentType>
@@ -205,12 +226,15 @@ void checkDropDown (Session& s, int numUserPresets)
     // factory entries end and the long user names begin.
     const auto firstUserId = PresetStore::numBuiltInEntries + 1;
     box.setSelectedId (firstUserId + 2, juce::dontSendNotification);
-    box.showPopup();
-    runMessageLoop (300);
-
-    auto* popup = findDesktopWindowOtherThan (s.editor);
-    if (! s.log.expect (popup != nullptr, "no drop-down window after showPopup"))
+    auto& panel = s.editor.getPopupMenuLayer();
+    juce::Component::SafePointer<juce::Component> popup (openDropDown (box, panel));
+    if (! s.log.expect (popup != nullptr, "no drop-down after showPopup"))
         return;
+
+    s.log.expect (visibleArea (panel).contains (popup->getBounds()),
+                  "drop-down " + popup->getBounds().toString() + " runs past the editor " + visibleArea (panel).toString());
+    s.log.expect (tallestRow (*popup) <= 30,
+                  "rows are " + juce::String (tallestRow (*popup)) + " units tall, not sized to their text");
 
     // One child per entry, the separator included.
     const auto expectedRows = PresetStore::numBuiltInEntries + 1 + numUserPresets;
@@ -223,7 +247,7 @@ void checkDropDown (Session& s, int numUserPresets)
                   "drop-down background is " + describe (mostCommonColour (plain)));
     s.log.expect (countPixelsNear (plain, plain.getBounds(), Palette::menuText, 6) > 50,
                   "no entry text in the menu text colour");
-    s.log.expect (popup->getWidth() > box.getScreenBounds().getWidth(),
+    s.log.expect (popup->getWidth() > box.getWidth(),
                   "drop-down (" + juce::String (popup->getWidth()) + " px) does not widen for long names");
 
     // Hover the entry in the middle: the pointer moves over it as the user's would.
@@ -237,12 +261,12 @@ void checkDropDown (Session& s, int numUserPresets)
                       "hovered entry is not filled with the highlight colour");
         s.log.expect (countPixelsNear (hovered, rowArea, Palette::menuHighlightText, 6) > 10,
                       "hovered entry's text is not in the highlighted text colour");
-        savePng (snapshotWindows ({ &s.editor, popup }), s.snapshotFolder.getChildFile ("preset-menu.png"));
+        savePng (snapshotWindows ({ &s.editor }), s.snapshotFolder.getChildFile ("preset-menu.png"));
     }
 
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoop (200);
-    s.log.expect (findDesktopWindowOtherThan (s.editor) == nullptr, "drop-down still open after dismissing it");
+    s.log.expect (popup == nullptr || ! popup->isShowing(), "drop-down still open after dismissing it");
     box.setSelectedId (PresetStore::defaultItemId, juce::dontSendNotification);
 }
 
@@ -365,6 +389,41 @@ void checkLeavingWithoutSaving (Session& s)
     }
 }
 
+// 200 user presets with 100-character names, at the narrowest and widest
+// windows: the drop-down stays inside the editor and scrolls.
+void checkAVeryLongList (Session& s, LumivelleProcessor& processor)
+{
+    s.log.setContext ("200 long names");
+    juce::StringArray names;
+    for (int i = 0; i < 200; ++i)
+        names.add ((juce::String (i).paddedLeft ('0', 3) + " Cathedral Of Endless Night ").paddedRight ('x', 100));
+    writeUserPresets (processor, s.presetFolder, names);
+    s.bar.refreshPresetList();
+
+    auto& box = s.bar.getPresetBox();
+    auto& panel = s.editor.getPopupMenuLayer();
+    for (auto width : { LumivelleEditor::minimumWidth, LumivelleEditor::maximumWidth })
+    {
+        s.editor.setSize (width, static_cast<int> (width / LumivelleEditor::aspectRatio (false)));
+        runMessageLoop (100);
+
+        juce::Component::SafePointer<juce::Component> popup (openDropDown (box, panel));
+        if (! s.log.expect (popup != nullptr, "no drop-down at width " + juce::String (width)))
+            continue;
+
+        const auto rowsHeight = tallestRow (*popup) * box.getNumItems();
+        s.log.expect (visibleArea (panel).contains (popup->getBounds()),
+                      "at width " + juce::String (width) + " the drop-down " + popup->getBounds().toString()
+                          + " runs past the editor");
+        s.log.expect (popup->getHeight() < rowsHeight, "the drop-down shows all rows at once instead of scrolling");
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessageLoop (200);
+    }
+
+    s.editor.setSize (LumivelleEditor::initialWidth, LumivelleEditor::initialHeight);
+}
+
 int runChecks (const juce::File& snapshotFolder)
 {
     CheckLog log;
@@ -393,6 +452,7 @@ int runChecks (const juce::File& snapshotFolder)
     checkDropDown (session, names.size());
     checkSaving (session);
     checkLeavingWithoutSaving (session);
+    checkAVeryLongList (session, processor);
 
     created.reset();
     runMessageLoop (50);
