@@ -198,6 +198,28 @@ bool nearAHalf (double scaled) noexcept
     return std::abs (offset - 0.5) < roundingDoubt;
 }
 
+// The colour bytes of a row of frame pixels, without their alpha: the frame
+// as drawn over black, ready to be copied onto the screen without blending.
+ANGEL_CANVAS_ROW_FUNCTION void copyRowOpaque (juce::uint8* rgb, const juce::PixelARGB* argb, int width) noexcept
+{
+    static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 && juce::PixelRGB::indexR == 2
+                       && juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && juce::PixelARGB::indexR == 2,
+                   "both pixel formats must keep blue, green and red in the same byte order");
+    int x = 0;
+#if ANGEL_CANVAS_VECTOR_PIXELS
+    for (; x + 8 <= width; x += 8)
+    {
+        ChannelBytes bytes;
+        std::memcpy (&bytes, argb + x, sizeof (bytes));
+        const auto packed = __builtin_shufflevector (bytes, bytes, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20,
+                                                     21, 22, 24, 25, 26, 28, 29, 30, 0, 0, 0, 0, 0, 0, 0, 0);
+        std::memcpy (rgb + 3 * x, &packed, 24);
+    }
+#endif
+    for (; x < width; ++x)
+        std::memcpy (rgb + 3 * x, argb + x, 3);
+}
+
 // The renderer's table index for each distance: rounded to nearest (ties to
 // even, like juce::roundToInt), and the last entry from the rim outwards.
 ANGEL_CANVAS_INDEX_FUNCTION void tableIndices (const float* distances, int* indices, int count,
@@ -211,24 +233,28 @@ ANGEL_CANVAS_INDEX_FUNCTION void tableIndices (const float* distances, int* indi
     using Ints = int __attribute__ ((vector_size (16)));
     constexpr double roundingBias = 6755399441055744.0; // 1.5 * 2^52: the low bits become the rounded integer
 
+    Longs doubtful {};
     for (; x + 4 <= count; x += 4)
     {
         Floats distance;
         std::memcpy (&distance, distances + x, sizeof (distance));
-        const auto biased = __builtin_convertvector (distance, Doubles) * indexPerPixel + roundingBias;
+        const auto scaled = __builtin_convertvector (distance, Doubles) * indexPerPixel;
+        const auto biased = scaled + roundingBias;
         Longs bits;
         std::memcpy (&bits, &biased, sizeof (bits));
         auto index = __builtin_convertvector (bits, Ints);
         index = index < lastIndex ? index : lastIndex;
         std::memcpy (indices + x, &index, sizeof (index));
 
-        const auto offset = __builtin_convertvector (distance, Doubles) * indexPerPixel - (biased - roundingBias);
-        const auto doubtful = (offset > 0.5 - roundingDoubt) | (offset < roundingDoubt - 0.5);
-        if (doubtful[0] | doubtful[1] | doubtful[2] | doubtful[3])
-            for (int lane = 0; lane < 4; ++lane)
-                if (doubtful[lane])
-                    indices[x + lane] = exactTableIndex (row, x + lane, indexPerPixel, lastIndex);
+        const auto offset = scaled - (biased - roundingBias);
+        doubtful |= (offset > 0.5 - roundingDoubt) | (offset < roundingDoubt - 0.5);
     }
+
+    // Rarely any: then the row is checked again, one distance at a time.
+    if ((doubtful[0] | doubtful[1] | doubtful[2] | doubtful[3]) != 0)
+        for (int i = 0; i < x; ++i)
+            if (nearAHalf ((double) distances[i] * indexPerPixel))
+                indices[i] = exactTableIndex (row, i, indexPerPixel, lastIndex);
 #endif
     for (; x < count; ++x)
     {
@@ -580,12 +606,26 @@ bool AngelCanvas::frameCacheMatches (int width, int height) const
         && std::abs (cachedGlow - glowLevel) < levelEpsilon;
 }
 
+void AngelCanvas::copyOpaque (const juce::Image& argbFrame, juce::Image& rgbFrame)
+{
+    const juce::Image::BitmapData source (argbFrame, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData destination (rgbFrame, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < destination.height; ++y)
+        copyRowOpaque (destination.getLinePointer (y), reinterpret_cast<const juce::PixelARGB*> (source.getLinePointer (y)),
+                       destination.width);
+}
+
 void AngelCanvas::prepareFrameCache (int width, int height)
 {
-    // A frame of the right size is reused without clearing: composing writes
-    // every one of its pixels.
-    if (! (frameCache.isValid() && frameCache.getWidth() == width && frameCache.getHeight() == height))
-        frameCache = juce::Image (juce::Image::ARGB, width, height, true);
+    // Images of the right size are reused without clearing: composing and
+    // copying write every one of their pixels.
+    auto fits = [width, height] (const juce::Image& image)
+    { return image.isValid() && image.getWidth() == width && image.getHeight() == height; };
+
+    if (! fits (composition))
+        composition = juce::Image (juce::Image::ARGB, width, height, true);
+    if (! fits (frameCache))
+        frameCache = juce::Image (juce::Image::RGB, width, height, true);
 }
 
 void AngelCanvas::paint (juce::Graphics& g)
@@ -609,10 +649,17 @@ void AngelCanvas::paint (juce::Graphics& g)
         cachedLevel = currentLevel;
         cachedGlow = glowLevel;
 
-        juce::Graphics frame (frameCache);
-        if (scaledWidth != width || scaledHeight != height)
-            rebuildScaledImages();
-        composeFrame (frame);
+        {
+            juce::Graphics frame (composition);
+            if (scaledWidth != width || scaledHeight != height)
+                rebuildScaledImages();
+            composeFrame (frame);
+        }
+        copyOpaque (composition, frameCache);
+
+        // A settled frame is kept only as shown.
+        if (settled)
+            composition = {};
     }
 
     // One frame pixel per physical pixel: the renderer blits it.
@@ -636,7 +683,7 @@ void AngelCanvas::composeFrame (juce::Graphics& g)
     // until the level settles.
     if (scaledImages.size() > 1 || settled)
     {
-        const juce::Image::BitmapData frame (frameCache, juce::Image::BitmapData::readWrite);
+        const juce::Image::BitmapData frame (composition, juce::Image::BitmapData::readWrite);
         composeGodRays (frame);
         composeDivineLight (frame);
     }
@@ -658,7 +705,7 @@ void AngelCanvas::composePaintingsAndLightTexture()
     const auto hasFlash = flash > 0.001f;
     const RadialLookup flashLight (flashGradient (hasFlash ? flash : 0.0f));
 
-    const juce::Image::BitmapData frame (frameCache, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData frame (composition, juce::Image::BitmapData::writeOnly);
     washRow.resize ((size_t) frame.width);
     flashRow.resize ((size_t) frame.width);
     tableIndexRow.resize ((size_t) frame.width);

@@ -96,6 +96,7 @@ private:
     };
 
     bool frameCacheMatches (int width, int height) const;
+    static void copyOpaque (const juce::Image& argbFrame, juce::Image& rgbFrame);
     void prepareFrameCache (int width, int height);
     void composeFrame (juce::Graphics& g);
     // A painting as the one-pass composition blends it.
@@ -141,6 +142,11 @@ private:
 
     juce::ColourGradient washGradient() const;
     juce::ColourGradient flashGradient (float alpha) const;
+
+    // The frame is composed here, then copied to frameCache without its
+    // alpha: the backdrop is the bottom of the editor, and an opaque frame is
+    // copied onto the screen rather than blended, four times faster.
+    juce::Image composition;
 
     // Size-dependent caches beside the scaled paintings.
     bool scaledImagesOpaque = false;

@@ -258,11 +258,13 @@ juce::Image texturedPainting (int index, bool withAlpha)
     return image;
 }
 
-// The frame drawn layer by layer with juce::Graphics, in the canvas's frame
-// pixels, as the canvas's one-pass composition must reproduce it.
+// The frame drawn layer by layer with juce::Graphics onto black, in the
+// canvas's frame pixels, as the canvas's one-pass composition must
+// reproduce it (the backdrop is the bottom of the editor: nothing of the
+// editor shows through it).
 juce::Image referenceFrame (AngelCanvas& canvas)
 {
-    juce::Image frame (juce::Image::ARGB, canvas.frameWidth(), canvas.frameHeight(), true);
+    juce::Image frame (juce::Image::RGB, canvas.frameWidth(), canvas.frameHeight(), true);
     juce::Graphics g (frame);
     const auto opacities = AngelCanvas::paintingOpacities ((int) canvas.scaledImages.size(), canvas.currentLevel);
     for (size_t i = 0; i < opacities.size(); ++i)
@@ -280,10 +282,13 @@ juce::Image referenceFrame (AngelCanvas& canvas)
     return frame;
 }
 
-int countDifferingPixels (const juce::Image& a, const juce::Image& b)
+int countDifferingPixels (const juce::Image& image, const juce::Image& reference)
 {
-    if (a.getBounds() != b.getBounds())
-        return std::max (a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight());
+    if (image.getBounds() != reference.getBounds())
+        return std::max (image.getWidth() * image.getHeight(), reference.getWidth() * reference.getHeight());
+
+    const auto a = image.convertedToFormat (juce::Image::ARGB);
+    const auto b = reference.convertedToFormat (juce::Image::ARGB);
 
     const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
@@ -332,7 +337,7 @@ namespace
 // stretched to the physical size (which a transform alone cannot sharpen).
 juce::Image designDrawnAtScale (AngelCanvas& designCanvas, const AngelCanvas& physicalCanvas, float scale)
 {
-    juce::Image frame (juce::Image::ARGB, physicalCanvas.frameWidth(), physicalCanvas.frameHeight(), true);
+    juce::Image frame (juce::Image::RGB, physicalCanvas.frameWidth(), physicalCanvas.frameHeight(), true);
     juce::Graphics g (frame);
     g.addTransform (juce::AffineTransform::scale (scale));
     const auto opacities = AngelCanvas::paintingOpacities ((int) physicalCanvas.scaledImages.size(),
