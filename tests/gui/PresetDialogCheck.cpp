@@ -319,6 +319,22 @@ void checkDialogLooks (Session& s, juce::AlertWindow& dialog)
     s.log.expect (countPixelsNear (image, textArea, juce::Colours::white, 40) == 0,
                   juce::String (countPixelsNear (image, textArea, juce::Colours::white, 40))
                       + " near-white pixels in the title and message");
+
+    // The buttons are the editor's: dark violet fill, gold serif text.
+    for (const auto* text : { "Save", "Cancel" })
+    {
+        const auto* button = findDialogButton (dialog, text);
+        if (button == nullptr)
+            continue;
+        const auto area = button->getBounds().reduced (4);
+        const auto filled = countPixelsNear (image, area, Palette::buttonFill, 3)
+                            + countPixelsNear (image, area, Palette::buttonFillHover, 3)
+                            + countPixelsNear (image, area, Palette::buttonFillOn, 3);
+        s.log.expect (filled > area.getWidth() * area.getHeight() / 2,
+                      juce::String (text) + " button is not filled in the palette's button colours");
+        s.log.expect (countPixelsNear (image, area, Palette::goldText, 40) > 10,
+                      juce::String (text) + " button text is not gold");
+    }
 }
 
 void checkSaving (Session& s)

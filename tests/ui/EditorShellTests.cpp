@@ -155,6 +155,53 @@ TEST_F (Editor, EveryTipSitsBesideItsKnobInsideThePanel)
     }
 }
 
+// What a window of the given width shows on a screen of the given density:
+// the backdrop frame and the title are made for those pixels, not stretched.
+TEST_F (Editor, CachedImagesMatchThePhysicalPixelsAtExtremeSizes)
+{
+    struct Case
+    {
+        int width;
+        float displayScale;
+        bool eq;
+    };
+    const Case cases[] { { 490, 1.0f, false }, { 490, 3.0f, true }, { 980, 2.0f, false },
+                         { 1960, 1.0f, true }, { 1960, 1.5f, false } };
+
+    for (const auto& c : cases)
+    {
+        toggleEQ (c.eq);
+        editor.setSize (c.width, static_cast<int> (c.width / LumivelleEditor::aspectRatio (c.eq)));
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, c.displayScale);
+        const auto physicalScale = static_cast<float> (c.width) / 980.0f * c.displayScale;
+        const auto what = std::to_string (c.width) + " px at " + std::to_string (c.displayScale) + (c.eq ? " with EQ" : "");
+
+        EXPECT_EQ (image.getWidth(), juce::roundToInt (static_cast<float> (c.width) * c.displayScale)) << what;
+        const auto& frame = panel.getCanvas().frameCache;
+        EXPECT_EQ (frame.getWidth(), juce::roundToInt (980.0f * physicalScale)) << what;
+        EXPECT_EQ (frame.getHeight(), juce::roundToInt (720.0f * physicalScale)) << what;
+        EXPECT_EQ (panel.getTitleImage().getWidth(), static_cast<int> (std::ceil (980.0f * physicalScale))) << what;
+    }
+}
+
+// The grip grows with the window but never reaches the "?" button.
+TEST_F (Editor, CornerResizerStaysClearOfTheManualButton)
+{
+    auto& manual = panel.getPresetBar().getManualButton();
+    for (auto width : { 490, 600, 840, 980, 1400, 1960 })
+    {
+        editor.setSize (width, static_cast<int> (width / LumivelleEditor::aspectRatio (false)));
+        auto* resizer = editor.getCornerResizer();
+        ASSERT_NE (resizer, nullptr);
+        const auto manualInEditor = editor.getLocalArea (&manual, manual.getLocalBounds().toFloat());
+
+        EXPECT_EQ (resizer->getBounds().getBottomRight(), editor.getLocalBounds().getBottomRight()) << width;
+        EXPECT_GE (resizer->getWidth(), CornerResizer::smallestSide) << width;
+        EXPECT_FALSE (resizer->getBounds().toFloat().intersects (manualInEditor))
+            << width << ": grip " << resizer->getBounds().toString() << ", ? " << manualInEditor.toString();
+    }
+}
+
 TEST_F (Editor, PaintsHeadlessAtEveryScale)
 {
     for (auto width : { 490, 980, 1960 })
