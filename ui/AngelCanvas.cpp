@@ -526,6 +526,12 @@ int AngelCanvas::frameHeight() const noexcept
 
 void AngelCanvas::resized()
 {
+    // Build for the pixels the canvas will most likely be drawn in (the
+    // window's scale; a screen's own density shows up at the first paint),
+    // so opening the editor does not stretch the paintings twice.
+    if (const auto likelyScale = juce::Component::getApproximateScaleFactorForComponent (this); likelyScale > 0.0f)
+        frameScale = likelyScale;
+
     if (std::abs (frameWidth() - scaledWidth) > cacheSizeTolerance
         || std::abs (frameHeight() - scaledHeight) > cacheSizeTolerance
         || scaledImages.empty())

@@ -270,6 +270,31 @@ void checkDropDown (Session& s, int numUserPresets)
     box.setSelectedId (PresetStore::defaultItemId, juce::dontSendNotification);
 }
 
+// The list works from the keyboard too: Return opens it on the focused box,
+// the arrows move through it and Return picks an entry.
+void checkDropDownFromTheKeyboard (Session& s)
+{
+    s.log.setContext ("drop-down from the keyboard");
+    auto& box = s.bar.getPresetBox();
+    box.setSelectedId (PresetStore::defaultItemId, juce::dontSendNotification);
+    box.grabKeyboardFocus();
+
+    const auto before = s.editor.getPopupMenuLayer().getNumChildComponents();
+    pressKey (s.editor, juce::KeyPress::returnKey);
+    runMessageLoop (300);
+    s.log.expect (s.editor.getPopupMenuLayer().getNumChildComponents() > before, "Return on the box opened no list");
+
+    pressKey (s.editor, juce::KeyPress::downKey);
+    pressKey (s.editor, juce::KeyPress::downKey);
+    pressKey (s.editor, juce::KeyPress::returnKey);
+    runMessageLoop (300);
+
+    s.log.expect (box.getSelectedId() == PresetStore::defaultItemId + 2,
+                  "two steps down picked entry " + juce::String (box.getSelectedId()));
+    s.log.expect (s.editor.getPopupMenuLayer().getNumChildComponents() == before, "the list stayed open");
+    box.setSelectedId (PresetStore::defaultItemId, juce::dontSendNotification);
+}
+
 juce::AlertWindow* openSaveDialog (Session& s)
 {
     auto* saveButton = findButtonNamed (s.bar, "Save");
@@ -466,6 +491,7 @@ int runChecks (const juce::File& snapshotFolder)
                 "the box lists " + juce::String (session.bar.getPresetBox().getNumItems()) + " entries");
 
     checkDropDown (session, names.size());
+    checkDropDownFromTheKeyboard (session);
     checkSaving (session);
     checkLeavingWithoutSaving (session);
     checkAVeryLongList (session, processor);
