@@ -648,6 +648,12 @@ void AngelCanvas::paint (juce::Graphics& g)
     if (width < 1 || height < 1)
         return;
 
+    if (isWaitingForTheSizeToRest (width, height))
+    {
+        g.drawImage (frameCache, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        return;
+    }
+
     if (! frameCacheMatches (width, height))
     {
         frameScale = physicalScale;
@@ -673,6 +679,25 @@ void AngelCanvas::paint (juce::Graphics& g)
         g.drawImageAt (frameCache, 0, 0);
     else
         g.drawImageTransformed (frameCache, juce::AffineTransform::scale (1.0f / physicalScale));
+}
+
+bool AngelCanvas::isWaitingForTheSizeToRest (int width, int height)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    if (lastRequestedSize != juce::Point<int> (width, height))
+    {
+        lastRequestedSize = { width, height };
+        lastSizeChangeTime = now;
+    }
+
+    const auto sizeMoved = frameCache.isValid()
+                           && (std::abs (frameCache.getWidth() - width) > cacheSizeTolerance
+                               || std::abs (frameCache.getHeight() - height) > cacheSizeTolerance);
+    if (! sizeMoved || resizeRestMilliseconds <= 0 || now - lastSizeChangeTime >= (juce::uint32) resizeRestMilliseconds)
+        return false;
+
+    repaintWhenRested.startTimer (resizeRestMilliseconds);
+    return true;
 }
 
 void AngelCanvas::composeFrame (juce::Graphics& g)

@@ -81,6 +81,12 @@ public:
     int frameWidth() const noexcept;
     int frameHeight() const noexcept;
 
+    // While the window is being resized, stretching the paintings for every
+    // new size would stall each step; the last frame is shown stretched
+    // instead, and a new one composed once the size has rested this long
+    // (0: at once).
+    int resizeRestMilliseconds = 150;
+
 private:
     // Distance of every pixel centre from a gradient centre on the canvas's
     // vertical centre line, so a radial wash whose radius or strength follows
@@ -96,6 +102,7 @@ private:
     };
 
     bool frameCacheMatches (int width, int height) const;
+    bool isWaitingForTheSizeToRest (int width, int height);
     static void copyOpaque (const juce::Image& argbFrame, juce::Image& rgbFrame);
     void prepareFrameCache (int width, int height);
     void composeFrame (juce::Graphics& g);
@@ -147,6 +154,20 @@ private:
     // alpha: the backdrop is the bottom of the editor, and an opaque frame is
     // copied onto the screen rather than blended, four times faster.
     juce::Image composition;
+
+    juce::Point<int> lastRequestedSize;
+    juce::uint32 lastSizeChangeTime = 0;
+    struct RepaintWhenRested final : juce::Timer
+    {
+        explicit RepaintWhenRested (juce::Component& c) : canvas (c) {}
+        void timerCallback() override
+        {
+            stopTimer();
+            canvas.repaint();
+        }
+        juce::Component& canvas;
+    };
+    RepaintWhenRested repaintWhenRested { *this };
 
     // Size-dependent caches beside the scaled paintings.
     bool scaledImagesOpaque = false;

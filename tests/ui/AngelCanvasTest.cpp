@@ -230,6 +230,26 @@ TEST (AngelCanvas, UnchangedLevelsReuseTheCachedFrame)
     EXPECT_EQ (canvas.cachedLevel, 0.41f);
 }
 
+// A window being resized changes the canvas's pixels at every step; the last
+// frame is shown stretched until the size rests, then a sharp one is made.
+TEST (AngelCanvas, WhileTheWindowIsResizedTheLastFrameIsShownStretched)
+{
+    AngelCanvas canvas (fourPaintings());
+    canvas.setSize (64, 48);
+    setLevels (canvas, 0.4f);
+    renderCanvas (canvas);
+
+    const auto during = renderCanvas (canvas, juce::Colours::transparentBlack, 1.5f);
+    EXPECT_EQ (canvas.frameCache.getWidth(), 64) << "a new frame was composed mid-resize";
+    EXPECT_EQ (canvas.scaledWidth, 64) << "the paintings were stretched again mid-resize";
+    EXPECT_GT (during.getPixelAt (95, 71).getAlpha(), 240) << "the old frame does not cover the canvas";
+
+    juce::Thread::sleep (canvas.resizeRestMilliseconds + 30);
+    renderCanvas (canvas, juce::Colours::transparentBlack, 1.5f);
+    EXPECT_EQ (canvas.frameCache.getWidth(), 96);
+    EXPECT_EQ (canvas.scaledWidth, 96);
+}
+
 TEST (AngelCanvas, ResizeBeyondToleranceRescalesThePaintings)
 {
     AngelCanvas canvas (fourPaintings());

@@ -167,6 +167,7 @@ TEST_F (Editor, CachedImagesMatchThePhysicalPixelsAtExtremeSizes)
     };
     const Case cases[] { { 490, 1.0f, false }, { 490, 3.0f, true }, { 980, 2.0f, false },
                          { 1960, 1.0f, true }, { 1960, 1.5f, false } };
+    panel.getCanvas().resizeRestMilliseconds = 0; // each size is final, not a step of a live resize
 
     for (const auto& c : cases)
     {
