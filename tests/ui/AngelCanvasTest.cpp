@@ -278,27 +278,34 @@ juce::Image texturedPainting (int index, bool withAlpha)
     return image;
 }
 
-// The frame drawn layer by layer with juce::Graphics onto black, in the
-// canvas's frame pixels, as the canvas's one-pass composition must
-// reproduce it (the backdrop is the bottom of the editor: nothing of the
-// editor shows through it).
-juce::Image referenceFrame (AngelCanvas& canvas)
+// The canvas's layers drawn one by one with juce::Graphics: its paintings
+// (already stretched to frame pixels, so drawn at 1 / scale under g's
+// transform) at their opacities, then the light of lightCanvas.
+void drawLayers (juce::Graphics& g, const AngelCanvas& paintingsCanvas, AngelCanvas& lightCanvas, float scale)
 {
-    juce::Image frame (juce::Image::RGB, canvas.frameWidth(), canvas.frameHeight(), true);
-    juce::Graphics g (frame);
-    const auto opacities = AngelCanvas::paintingOpacities ((int) canvas.scaledImages.size(), canvas.currentLevel);
+    const auto opacities = AngelCanvas::paintingOpacities ((int) paintingsCanvas.scaledImages.size(), lightCanvas.currentLevel);
     for (size_t i = 0; i < opacities.size(); ++i)
     {
         if (opacities[i] > 0.002f)
         {
             g.setOpacity (opacities[i]);
-            g.drawImageAt (canvas.scaledImages[i], 0, 0);
+            g.drawImageTransformed (paintingsCanvas.scaledImages[i], juce::AffineTransform::scale (1.0f / scale));
         }
     }
     g.setOpacity (1.0f);
-    canvas.drawLightTexture (g);
-    canvas.drawGodRays (g);
-    canvas.drawDivineLight (g);
+    lightCanvas.drawLightTexture (g);
+    lightCanvas.drawGodRays (g);
+    lightCanvas.drawDivineLight (g);
+}
+
+// The frame drawn layer by layer onto black, in the canvas's frame pixels, as
+// the canvas's one-pass composition must reproduce it (the backdrop is the
+// bottom of the editor: nothing of the editor shows through it).
+juce::Image referenceFrame (AngelCanvas& canvas)
+{
+    juce::Image frame (juce::Image::RGB, canvas.frameWidth(), canvas.frameHeight(), true);
+    juce::Graphics g (frame);
+    drawLayers (g, canvas, canvas, 1.0f);
     return frame;
 }
 
@@ -360,20 +367,7 @@ juce::Image designDrawnAtScale (AngelCanvas& designCanvas, const AngelCanvas& ph
     juce::Image frame (juce::Image::RGB, physicalCanvas.frameWidth(), physicalCanvas.frameHeight(), true);
     juce::Graphics g (frame);
     g.addTransform (juce::AffineTransform::scale (scale));
-    const auto opacities = AngelCanvas::paintingOpacities ((int) physicalCanvas.scaledImages.size(),
-                                                           designCanvas.currentLevel);
-    for (size_t i = 0; i < opacities.size(); ++i)
-    {
-        if (opacities[i] > 0.002f)
-        {
-            g.setOpacity (opacities[i]);
-            g.drawImageTransformed (physicalCanvas.scaledImages[i], juce::AffineTransform::scale (1.0f / scale));
-        }
-    }
-    g.setOpacity (1.0f);
-    designCanvas.drawLightTexture (g);
-    designCanvas.drawGodRays (g);
-    designCanvas.drawDivineLight (g);
+    drawLayers (g, physicalCanvas, designCanvas, scale);
     return frame;
 }
 
