@@ -388,6 +388,17 @@ void fillShapeWithGradient (const juce::Image::BitmapData& destination, const ju
     }
 }
 
+// The scale the component's and its parents' transforms give it. Unlike
+// Component::getApproximateScaleFactorForComponent this leaves the desktop
+// alone, which on Linux would open a connection to the display.
+float scaleOfTransforms (const juce::Component& component)
+{
+    juce::AffineTransform transform;
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        transform = transform.followedBy (c->getTransform());
+    return std::sqrt (std::abs (transform.getDeterminant()));
+}
+
 bool isFullyOpaque (const juce::Image& image)
 {
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
@@ -529,7 +540,7 @@ void AngelCanvas::resized()
     // Build for the pixels the canvas will most likely be drawn in (the
     // window's scale; a screen's own density shows up at the first paint),
     // so opening the editor does not stretch the paintings twice.
-    if (const auto likelyScale = juce::Component::getApproximateScaleFactorForComponent (this); likelyScale > 0.0f)
+    if (const auto likelyScale = scaleOfTransforms (*this); likelyScale > 0.0f)
         frameScale = likelyScale;
 
     if (std::abs (frameWidth() - scaledWidth) > cacheSizeTolerance

@@ -122,5 +122,9 @@ if(EXISTS ${WORK}/out2.wav)
 endif()
 
 # Editor snapshots: --scale paints as a dense screen does, in physical pixels.
+# Building the editor makes JUCE open an X display (":0.0" when DISPLAY is
+# unset), and a concurrent test's private Xvfb may sit there and vanish
+# mid-run; snapshots need none, so DISPLAY names one that cannot exist.
+set(ENV{DISPLAY} ":none")
 expect(snapshot-at-double-scale zero "wrote .*scaled.png: 1680 x 1234" --snapshot scaled.png --width 840 --scale 2)
 expect(snapshot-bad-scale nonzero "--scale expects a number from 1 to 3, got \"4\"" --snapshot bad.png --scale 4)
