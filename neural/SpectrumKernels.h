@@ -1,0 +1,11 @@
+#pragma once
+
+namespace neural
+{
+// accumulator += a × b, bin by bin, for spectra stored as separate real and
+// imaginary arrays (which vectorise without shuffles). Built for the
+// baseline instruction set and, where the compiler can, for AVX2 with fused
+// multiply-adds, picked when the processor has them.
+void multiply_accumulate (float* accumulator_real, float* accumulator_imag, const float* a_real, const float* a_imag,
+                          const float* b_real, const float* b_imag, int bins) noexcept;
+} // namespace neural
