@@ -8,9 +8,12 @@ namespace neural
 {
 namespace
 {
-// Measured: see the linear model benchmark.
+// Measured with the linear model benchmark: among first sizes 32-128, largest
+// sizes 4096-32768 and 1-4 partitions per size, these were fastest or within
+// the noise of it for R from 2048 to 65536, and the smaller largest size
+// keeps the work done in any one block small.
 constexpr int FIRST_PARTITION = 64;
-constexpr int LARGEST_PARTITION = 16384;
+constexpr int LARGEST_PARTITION = 4096;
 constexpr int PARTITIONS_PER_SIZE = 2;
 
 bool runs_partitioned (Linear::Form form, int receptive_field)

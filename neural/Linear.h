@@ -28,8 +28,9 @@ public:
     };
 
     // Under Form::automatic, receptive fields from this length up run
-    // partitioned: the measured crossover, where the two forms cost the same.
-    static constexpr int PARTITIONED_FROM = 256;
+    // partitioned: the measured crossover (at 160 taps the two forms cost
+    // the same; from 192 the partitioned one is faster for blocks of 1 to 256).
+    static constexpr int PARTITIONED_FROM = 192;
 
     Linear (int in_channels, int out_channels, int receptive_field, bool bias,
             const std::vector<float>& weights, double expected_sample_rate, Form form = Form::automatic);
