@@ -11,10 +11,21 @@ namespace neural
 {
 namespace
 {
+// Held while planning or destroying plans. Other code in the process (a
+// host, another plug-in) may plan with the same FFT library without knowing
+// of this lock, so the library's own planner lock is switched on too, once.
 std::mutex& planner_mutex()
 {
     static std::mutex mutex;
     return mutex;
+}
+
+void make_planner_thread_safe_once()
+{
+    static bool done = false;
+    if (! done)
+        fftwf_make_planner_thread_safe();
+    done = true;
 }
 
 template <typename T>
@@ -46,6 +57,7 @@ RealFft::RealFft (int length)
     // Estimated rather than measured plans: the same model gives the same
     // output bits in every run, and loading stays quick.
     const std::lock_guard<std::mutex> lock (planner_mutex());
+    make_planner_thread_safe_once();
     _forward = fftwf_plan_dft_r2c_1d (length, _time.get(), as_fftw (_spectrum.get()), FFTW_ESTIMATE);
     _inverse = fftwf_plan_dft_c2r_1d (length, as_fftw (_spectrum.get()), _time.get(), FFTW_ESTIMATE);
     if (_forward == nullptr || _inverse == nullptr)
