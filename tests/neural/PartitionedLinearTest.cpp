@@ -83,11 +83,11 @@ TEST (PartitionedLinear, AgreesWithTheDirectFormForEveryLengthAndBlock)
     {
         const auto taps = random_signal (static_cast<std::size_t> (receptive_field), 11u);
         const auto input = random_signal (input_length_for (receptive_field), 12u);
-        const auto direct_sum = reference_filter (taps, 0.0f, input);
+        const auto direct_sums = reference_sums (taps, input);
 
         for (const bool bias : { false, true })
         {
-            const auto expected = bias ? reference_filter (taps, bias_weight, input) : direct_sum;
+            const auto expected = with_bias (direct_sums, bias ? bias_weight : 0.0f);
             const float tolerance = 1.0e-6f * peak_of (expected);
 
             for (const auto& pattern : block_patterns)

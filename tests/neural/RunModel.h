@@ -17,14 +17,14 @@ inline std::vector<float> run (neural::DSP& model, std::vector<float> input)
     return output;
 }
 
-// The direct form computed exactly enough to judge the models by: y[n] = bias
-// + sum of taps[m] * x[n - m] in double precision, samples before
-// `history_start` counting as silence. Eight partial sums keep the longest
-// filters quick without losing precision.
-inline std::vector<float> reference_filter (const std::vector<float>& taps, float bias, const std::vector<float>& x,
-                                            std::size_t history_start = 0)
+// The direct form computed exactly enough to judge the models by: sum of
+// taps[m] * x[n - m] in double precision, samples before `history_start`
+// counting as silence. Eight partial sums keep the longest filters quick
+// without losing precision.
+inline std::vector<double> reference_sums (const std::vector<float>& taps, const std::vector<float>& x,
+                                           std::size_t history_start = 0)
 {
-    std::vector<float> y (x.size());
+    std::vector<double> y (x.size());
     for (std::size_t n = 0; n < x.size(); ++n)
     {
         const std::size_t oldest = n >= history_start ? history_start : 0;
@@ -34,12 +34,27 @@ inline std::vector<float> reference_filter (const std::vector<float>& taps, floa
         for (; m + 8 <= count; m += 8)
             for (std::size_t k = 0; k < 8; ++k)
                 partial[k] += double (taps[m + k]) * double (x[n - m - k]);
-        double sum = bias;
+        double sum = 0.0;
         for (; m < count; ++m)
             sum += double (taps[m]) * double (x[n - m]);
         for (const double value : partial)
             sum += value;
-        y[n] = float (sum);
+        y[n] = sum;
     }
     return y;
+}
+
+// y[n] = bias + the reference sum, rounded once.
+inline std::vector<float> with_bias (const std::vector<double>& sums, float bias)
+{
+    std::vector<float> y (sums.size());
+    for (std::size_t n = 0; n < sums.size(); ++n)
+        y[n] = float (sums[n] + double (bias));
+    return y;
+}
+
+inline std::vector<float> reference_filter (const std::vector<float>& taps, float bias, const std::vector<float>& x,
+                                            std::size_t history_start = 0)
+{
+    return with_bias (reference_sums (taps, x, history_start), bias);
 }
