@@ -1,14 +1,10 @@
 #include "neural/SpectrumKernels.h"
 
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__linux__) && defined(__x86_64__)
- #define LUMIVELLE_SPECTRUM_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-#else
- #define LUMIVELLE_SPECTRUM_CLONES
-#endif
+#include "dsp/SimdDispatch.h"
 
 namespace neural
 {
-LUMIVELLE_SPECTRUM_CLONES
+LUMIVELLE_CLONES_AVX2
 void multiply_accumulate (float* __restrict accumulator_real, float* __restrict accumulator_imag,
                           const float* __restrict a_real, const float* __restrict a_imag,
                           const float* __restrict b_real, const float* __restrict b_imag, int bins) noexcept
