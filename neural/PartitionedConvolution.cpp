@@ -1,7 +1,5 @@
 #include "neural/PartitionedConvolution.h"
 
-#include "neural/SpectrumKernels.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -267,9 +265,9 @@ void PartitionedConvolution::run_stage (std::size_t stage_index, ChannelState& s
         const int back = kernel.stage.first_partition - 1 + p;
         const auto row = static_cast<std::size_t> ((stage.newest - back + ring_length) % ring_length) * kernel.stride;
         const auto kernel_row = static_cast<std::size_t> (p) * kernel.stride;
-        multiply_accumulate (_accumulator_real.data(), _accumulator_imag.data(), stage.ring_real.data() + row,
-                             stage.ring_imag.data() + row, kernel.real.data() + kernel_row,
-                             kernel.imag.data() + kernel_row, kernel.bins);
+        _multiply_accumulate (_accumulator_real.data(), _accumulator_imag.data(), stage.ring_real.data() + row,
+                              stage.ring_imag.data() + row, kernel.real.data() + kernel_row,
+                              kernel.imag.data() + kernel_row, kernel.bins);
     }
 
     auto* product = kernel.fft.Spectrum();

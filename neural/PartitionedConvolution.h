@@ -1,6 +1,7 @@
 #pragma once
 
 #include "neural/RealFft.h"
+#include "neural/SpectrumKernels.h"
 
 #include <Eigen/Dense>
 #include <cstdint>
@@ -73,5 +74,6 @@ private:
     std::vector<std::unique_ptr<StageKernel>> _kernels;
     std::vector<ChannelState> _channels;
     std::vector<float> _accumulator_real, _accumulator_imag;
+    MultiplyAccumulate _multiply_accumulate = multiply_accumulate_for_this_cpu();
 };
 } // namespace neural
