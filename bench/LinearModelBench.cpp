@@ -1,8 +1,11 @@
-// Cost of the linear tone model alone, in multiply-adds per second: one dot
-// product of length R per output sample, blocks of 256 samples.
+// Cost of the linear tone model alone, per frame, in direct and partitioned
+// form, blocks of 256 samples. MAC/s counts the direct form's multiply-adds
+// (R per sample) for either form, so it reads as a speed-up factor.
 
 #include "neural/dsp.h"
 #include "tests/support/RandomSignal.h"
+
+#include "bench/FrameCounters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +16,11 @@ namespace
 {
 constexpr int block_length = 256;
 
-
-void BM_LinearModel (benchmark::State& state)
+void linearModel (benchmark::State& state, neural::Linear::Form form)
 {
     const auto receptive_field = static_cast<int> (state.range (0));
     const auto taps = random_signal (static_cast<std::size_t> (receptive_field), 1u);
-    neural::Linear model (1, 1, receptive_field, false, taps, 48000.0);
+    neural::Linear model (1, 1, receptive_field, false, taps, 48000.0, form);
 
     auto input = random_signal (block_length, 2u);
     std::vector<float> output (block_length);
@@ -32,12 +34,21 @@ void BM_LinearModel (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
+    reportPerFrame (state, block_length);
     const double multiply_adds = double (receptive_field) * block_length;
     state.counters["MAC/s"] = benchmark::Counter (multiply_adds * double (state.iterations()), benchmark::Counter::kIsRate);
-    // Real-time headroom: how many 48 kHz mono streams one core could run.
-    state.counters["x48k"] = benchmark::Counter (double (block_length) * double (state.iterations()) / 48000.0,
-                                                 benchmark::Counter::kIsRate);
+}
+
+void BM_LinearDirect (benchmark::State& state)
+{
+    linearModel (state, neural::Linear::Form::direct);
+}
+
+void BM_LinearPartitioned (benchmark::State& state)
+{
+    linearModel (state, neural::Linear::Form::partitioned);
 }
 } // namespace
 
-BENCHMARK (BM_LinearModel)->Arg (16)->Arg (256)->Arg (2048)->Arg (8192);
+BENCHMARK (BM_LinearDirect)->Arg (48)->Arg (256)->Arg (2048)->Arg (8192)->Arg (65536);
+BENCHMARK (BM_LinearPartitioned)->Arg (48)->Arg (256)->Arg (2048)->Arg (8192)->Arg (65536);

@@ -7,7 +7,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config ccache clang-14 libclang-rt-14-dev
   # framework and libraries
-  juce-modules-source libeigen3-dev nlohmann-json3-dev
+  juce-modules-source libeigen3-dev nlohmann-json3-dev libfftw3-dev
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
   libxrandr-dev libxrender-dev libgl-dev

@@ -3,6 +3,9 @@
 #include "tests/support/LockCounter.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <vector>
 
 namespace
 {
@@ -18,13 +21,18 @@ void automateAll (LumivelleProcessor& processor, int block)
     }
 }
 
-// With the spectrum shown, the audio thread also copies the wet signal into
-// the display's FIFO, which a reader empties between blocks.
-void expectNoAllocationOrLock (bool spectrumShown)
+struct Counts
 {
-    constexpr int announcedBlock = 256;
-    LumivelleProcessor processor;
-    processor.prepareToPlay (48000.0, announcedBlock);
+    std::size_t allocations = 0, locks = 0;
+};
+
+// Runs `blocks` automated blocks of host-like lengths (1 to the announced
+// length) through a prepared processor, counting what the audio thread
+// allocates and locks. With the spectrum shown, the audio thread also copies
+// the wet signal into the display's FIFO, which a reader empties between
+// blocks.
+Counts countWhileProcessing (LumivelleProcessor& processor, int announcedBlock, int blocks, bool spectrumShown = false)
+{
     auto& tap = processor.getSpectrumTap();
     if (spectrumShown)
         tap.addListener();
@@ -45,26 +53,55 @@ void expectNoAllocationOrLock (bool spectrumShown)
     fill (announcedBlock);
     processor.processBlock (buffer, midi);
 
-    std::size_t allocations = 0, locks = 0;
-    for (int block = 0; block < 10000; ++block)
+    Counts counts;
+    for (int block = 0; block < blocks; ++block)
     {
         automateAll (processor, block);
-        const auto length = 1 + (block * 37) % announcedBlock; // host-like sizes, 1..announced
+        const auto length = 1 + (block * 37) % announcedBlock;
         fill (length);
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, length);
 
         ScopedAllocationCount allocationCount;
         ScopedLockCount lockCount;
         processor.processBlock (view, midi);
-        allocations += allocationCount.get();
-        locks += lockCount.get();
+        counts.allocations += allocationCount.get();
+        counts.locks += lockCount.get();
 
-        if (block % 7 == 0)
+        if (spectrumShown && block % 7 == 0)
             tap.pull (pulled.data(), SpectrumTap::capacity);
     }
+    if (spectrumShown)
+        tap.removeListener();
+    return counts;
+}
 
-    EXPECT_EQ (allocations, 0u);
-    EXPECT_EQ (locks, 0u);
+// A model at the loader's limits: 65 536 taps of decaying noise and a bias,
+// in the test's own HOME.
+juce::File writeLongestModel()
+{
+    constexpr int taps = 65536;
+    std::vector<float> weights;
+    juce::Random random (7);
+    for (int m = 0; m < taps; ++m)
+        weights.push_back ((random.nextFloat() - 0.5f) * std::exp (-6.0f * (float) m / (float) taps));
+    weights.push_back (0.01f);
+
+    const nlohmann::json model { { "version", "0.7.0" },
+                                 { "architecture", "Linear" },
+                                 { "config", { { "receptive_field", taps }, { "bias", true } } },
+                                 { "weights", weights } };
+    auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("longest.tonemodel");
+    file.replaceWithText (model.dump());
+    return file;
+}
+
+void expectNoAllocationOrLock (bool spectrumShown)
+{
+    LumivelleProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    const auto counts = countWhileProcessing (processor, 256, 10000, spectrumShown);
+    EXPECT_EQ (counts.allocations, 0u);
+    EXPECT_EQ (counts.locks, 0u);
 }
 } // namespace
 
@@ -76,6 +113,23 @@ TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorLocksOncePrepared)
 TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorLocksWithTheSpectrumShown)
 {
     expectNoAllocationOrLock (true);
+}
+
+// The longest model runs as a partitioned convolution whose transforms and
+// partitions are all made at load; a later prepare at another rate and a
+// larger block must not leave anything to make on the audio thread.
+TEST (RealTimeSafety, LongestToneModelNeitherAllocatesNorLocks)
+{
+    LumivelleProcessor processor (writeLongestModel());
+    ASSERT_TRUE (processor.hasToneModel());
+
+    for (const auto& [sampleRate, announcedBlock] : { std::pair { 48000.0, 256 }, std::pair { 96000.0, 2048 } })
+    {
+        processor.prepareToPlay (sampleRate, announcedBlock);
+        const auto counts = countWhileProcessing (processor, announcedBlock, 600);
+        EXPECT_EQ (counts.allocations, 0u) << sampleRate << " Hz, blocks up to " << announcedBlock;
+        EXPECT_EQ (counts.locks, 0u) << sampleRate << " Hz, blocks up to " << announcedBlock;
+    }
 }
 
 TEST (RealTimeSafety, CountersSeeAllocationsAndLocks)

@@ -23,23 +23,6 @@ std::vector<float> run_in_blocks (neural::DSP& model, const std::vector<float>& 
     return output;
 }
 
-// y[n] = bias + sum of taps[m] * x[n - m], samples before `history_start`
-// counting as silence.
-std::vector<float> reference_filter (const std::vector<float>& taps, float bias, const std::vector<float>& x,
-                                     std::size_t history_start = 0)
-{
-    std::vector<float> y (x.size());
-    for (std::size_t n = 0; n < x.size(); ++n)
-    {
-        const std::size_t oldest = n >= history_start ? history_start : 0;
-        double sum = bias;
-        for (std::size_t m = 0; m < taps.size() && m <= n && n - m >= oldest; ++m)
-            sum += double (taps[m]) * double (x[n - m]);
-        y[n] = float (sum);
-    }
-    return y;
-}
-
 std::vector<float> noise (std::size_t length, unsigned seed)
 {
     return random_signal (length, seed);
