@@ -23,6 +23,7 @@ Usage: ardour-check.py --render PATH --work DIR [--lv2-path DIRS] [--vst3 BUNDLE
 Exit status: 0 all asked formats passed, 1 a check failed, 77 Ardour missing.
 """
 import argparse
+import base64
 import os
 import re
 import shutil
@@ -252,10 +253,10 @@ def decode_juce_base64(text):
 
 def parameters_from_state(state):
     """The processor's state: a 9-byte frame ("VC2!", size, ...) around XML."""
-    start = state.find(b"<")
-    if not state.startswith(b"VC2!") or start < 0:
+    start, end = state.find(b"<"), state.find(b"</LUMIVELLE_STATE>")
+    if not state.startswith(b"VC2!") or start < 0 or end < 0:
         raise CheckFailed("the saved state is not the plug-in's framed state")
-    root = ET.fromstring(state[start:].rstrip(b"\0").decode("utf-8"))
+    root = ET.fromstring(state[start:end + len(b"</LUMIVELLE_STATE>")].decode("utf-8"))
     return {p.get("id"): float(p.get("value")) for p in root.iter("PARAM")}
 
 
@@ -273,15 +274,11 @@ def saved_plugin_state(session_dir, session_name, plugin_format):
             raise CheckFailed("the LV2 state in %s holds no plug-in state" % path)
         return parameters_from_state(decode_juce_base64(match.group(1)))
     # VST3: Ardour keeps the component's state, base64, in the session file.
-    import base64
-    for element in processor.iter():
-        if element.tag in ("Component", "Controller") or element.get("type") == "component":
-            text = (element.text or "").strip()
-            if text:
-                data = base64.b64decode(text)
-                if b"VC2!" in data:
-                    return parameters_from_state(data[data.find(b"VC2!"):])
-    raise CheckFailed("the VST3 state in the session file holds no plug-in state")
+    chunk = processor.find("vst3/chunk")
+    data = base64.b64decode(chunk.text) if chunk is not None and chunk.text else b""
+    if b"VC2!" not in data:
+        raise CheckFailed("the VST3 state in the session file holds no plug-in state")
+    return parameters_from_state(data[data.find(b"VC2!"):])
 
 
 # --- The render tool ----------------------------------------------------------------------

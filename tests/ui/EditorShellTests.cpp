@@ -223,3 +223,15 @@ TEST_F (Editor, PaintsHeadlessAtEveryScale)
         EXPECT_GT (goldPixels, width / 4) << "width " << width;
     }
 }
+
+TEST_F (Editor, ManualButtonTooltipNamesTheProjectVersion)
+{
+    juce::TooltipWindow* tooltips = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* window = dynamic_cast<juce::TooltipWindow*> (child))
+            tooltips = window;
+    ASSERT_NE (tooltips, nullptr) << "the editor shows no tooltips";
+
+    const auto tip = tooltips->getTipFor (panel.getPresetBar().getManualButton());
+    EXPECT_TRUE (tip.contains ("Lumivelle " LUMIVELLE_PROJECT_VERSION)) << tip;
+}
