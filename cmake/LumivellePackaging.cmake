@@ -136,3 +136,7 @@ add_test(NAME Package.InstallUpgradeRemove
         ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} $<TARGET_FILE:lumivelle-hostcheck>)
 set_tests_properties(Package.InstallUpgradeRemove PROPERTIES
     SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 900 LABELS package)
+
+add_test(NAME Package.VersionsDocumented
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+        -P ${PROJECT_SOURCE_DIR}/tests/package/VersionsDocumented.cmake)

@@ -1,27 +1,25 @@
 #!/usr/bin/env bash
-# Builds the Debian package: installs what it needs, builds in ./build and
-# leaves build/lumivelle_<version>_amd64.deb, then runs lintian on it.
+# Builds the Debian package: installs what it needs, builds in ./build, and
+# leaves build/lumivelle_<version>_amd64.deb; then shows what lintian says of
+# it (exit non-zero on any lintian error or warning).
 #
-#   tools/package.sh [--no-lintian]
+#   tools/package.sh
 #
-# Prints the package's path as its last line.
+# Install it with: sudo apt install ./build/lumivelle_<version>_amd64.deb
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LUMIVELLE_BUILD_DIR:-$root/build}
-lintian=1
-[ "${1:-}" = "--no-lintian" ] && lintian=0
 
 bash "$root/tools/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target \
     Lumivelle_VST3 Lumivelle_LV2 Lumivelle_Standalone lumivelle-render lumivelle-package-documents
 
-bash "$root/tools/make-deb.sh" "$build" > "$build/package.log"
-deb=$(tail -n 1 "$build/package.log")
+(cd "$build" && cpack --config CPackConfig.cmake) > "$build/cpack.log" 2>&1 || { cat "$build/cpack.log"; exit 1; }
+deb=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' "$build/cpack.log")
+[ -f "$deb" ] || { cat "$build/cpack.log"; echo "package: cpack made no .deb" >&2; exit 1; }
 
-if [ $lintian -eq 1 ]; then
-    echo "package: lintian $deb"
-    # Tags we keep are listed, with their reasons, in packaging/lintian-overrides.
-    lintian --info --suppress-tags-from-file "$root/packaging/lintian-kept-tags" "$deb" || true
-fi
-echo "$deb"
+echo "package: lintian"
+lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v "running with root privileges" || true
+lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || { echo "package: lintian reports errors or warnings" >&2; exit 1; }
+echo "package: $deb"

@@ -336,12 +336,19 @@ def find_preroll(render_tool, work, audio, exported, tail_frames, longest, repor
             cache[preroll] = compare(render(render_tool, work, audio, preroll, tail_frames), exported)[2]
         return cache[preroll]
 
-    step = 2048
-    best = min(range(0, longest + 1, step), key=error_for)
-    while step > 1:
-        step //= 2
-        best = min((best - step, best, best + step), key=lambda n: error_for(max(n, 0)))
-        best = max(best, 0)
+    def refine(start, step):
+        best = start
+        while step > 1:
+            step //= 2
+            best = max(0, min((best - step, best, best + step), key=lambda n: error_for(max(n, 0))))
+        return best
+
+    # The error rises steeply within a few samples of the true pre-roll and
+    # only slowly after: the three best points of the scan are refined, in
+    # case the slow part has a dip.
+    coarse_step = 2048
+    candidates = sorted(range(0, longest + 1, coarse_step), key=error_for)[:3]
+    best = min((refine(candidate, coarse_step) for candidate in candidates), key=error_for)
     report("  pre-roll search: %d renders, best %d samples" % (len(cache), best))
     return best
 

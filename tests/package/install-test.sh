@@ -56,7 +56,8 @@ dpkg_waiting() {
 }
 
 remove_package() { [ -z "$(installed_version)" ] || dpkg_waiting -r "$package"; }
-trap remove_package EXIT
+source "$(dirname "$0")/../../tools/private-xvfb.sh"
+trap 'remove_package; stop_private_xvfb' EXIT
 
 # --- Build and lint ---------------------------------------------------------------
 echo "package: cpack in $build"
@@ -71,7 +72,7 @@ check "the package's version is project()'s ($version)" test "$(dpkg-deb -f "$de
 check "dependencies come from dpkg-shlibdeps" grep -q "libc6 (>=" <(dpkg-deb -f "$deb" Depends)
 
 if command -v lintian >/dev/null; then
-    lintian --fail-on error,warning --info "$deb" >"$work/lintian.log" 2>&1
+    lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1
     status=$?
     grep -v "running with root privileges" "$work/lintian.log" | sed 's/^/    lintian: /'
 
@@ -135,6 +136,23 @@ check "no HOME: --version still answers" env -u HOME lumivelle-render --version
 if [ "$(id -u)" -eq 0 ]; then read_only_home=/proc; else read_only_home=$work/read-only; mkdir -p "$read_only_home"; chmod 555 "$read_only_home"; fi
 check "unwritable HOME: lumivelle-render renders" bash -c "cd '$work' && HOME='$read_only_home' lumivelle-render --demo ro.wav --tail 0"
 check "unwritable HOME: lumivelle-render lists presets" env HOME="$read_only_home" lumivelle-render --list-presets
+
+# The standalone opens its window and keeps running, whether or not it can
+# write its settings. (Without HOME, JUCE falls back to the account's own
+# home, which a test must not touch.)
+runs_for_seconds() {
+    "$@" >"$work/standalone.log" 2>&1 &
+    local pid=$!
+    sleep 4
+    kill -0 $pid 2>/dev/null || { wait $pid; echo "exited with $? within 4 s"; cat "$work/standalone.log"; return 1; }
+    kill $pid; wait $pid 2>/dev/null; return 0
+}
+if start_private_xvfb "$work"; then
+    check "the standalone runs from PATH" runs_for_seconds lumivelle
+    check "unwritable HOME: the standalone runs" runs_for_seconds env HOME="$read_only_home" lumivelle
+else
+    fail "Xvfb did not start (see $work/xvfb.log): the standalone was not run"
+fi
 
 # --- Removal ---------------------------------------------------------------------------
 check "dpkg -r" dpkg_waiting -r "$package"
