@@ -70,7 +70,6 @@ elseif step == "export" then
   local session = load_session (folder, name)
   assert (session, "could not open the session")
   local export = session:simple_export ()
-  export:set_name (env ("LUMIVELLE_DAW_EXPORT_NAME"))
   export:set_folder (env ("LUMIVELLE_DAW_EXPORT_DIR"))
   export:set_range (0, tonumber (env ("LUMIVELLE_DAW_EXPORT_SAMPLES")))
   assert (export:set_preset (env ("LUMIVELLE_DAW_EXPORT_PRESET")), "unknown export preset")

@@ -232,6 +232,8 @@ TEST_F (Editor, ManualButtonTooltipNamesTheProjectVersion)
             tooltips = window;
     ASSERT_NE (tooltips, nullptr) << "the editor shows no tooltips";
 
-    const auto tip = tooltips->getTipFor (panel.getPresetBar().getManualButton());
+    // The window itself shows tips only to a foreground process, which a
+    // headless test is not: read what it would show.
+    const auto tip = panel.getPresetBar().getManualButton().getTooltip();
     EXPECT_TRUE (tip.contains ("Lumivelle " LUMIVELLE_PROJECT_VERSION)) << tip;
 }
