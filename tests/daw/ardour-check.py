@@ -16,7 +16,7 @@ reopened and exported. Then
 
 Ardour's export crashes now and then, with or without this plug-in in the
 session; each export runs in its own process and is retried up to three
-times, and every crash is reported. About one session in four exports audio
+times, and every crash is reported. About one session in six exports audio
 that no render matches (see check_with_fresh_sessions): it is reported, and
 a fresh session made, up to three.
 
@@ -106,14 +106,40 @@ def test_input():
 
 # --- Ardour -----------------------------------------------------------------------
 
+class PrivateDisplay:
+    """An X server only Ardour sees. The plug-in's framework connects to a
+    display even in a headless host, and without DISPLAY it tries :0, which
+    on a shared machine may be anyone's (or vanish mid-run)."""
+
+    def __enter__(self):
+        self.server = None
+        self.name = ":65535"  # no server: the plug-in runs without a display
+        if shutil.which("Xvfb") is None:
+            return self
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                                        "-screen", "0", "640x480x24"], pass_fds=(write_end,),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if number:
+            self.name = ":" + number
+        return self
+
+    def __exit__(self, *exception):
+        if self.server is not None:
+            self.server.terminate()
+            self.server.wait()
+
+
 class Ardour:
-    def __init__(self, work, lv2_path):
+    def __init__(self, work, lv2_path, display):
         self.home = os.path.join(work, "home")
         os.makedirs(self.home, exist_ok=True)
-        self.environment = dict(os.environ, HOME=self.home, LV2_PATH=lv2_path)
+        self.environment = dict(os.environ, HOME=self.home, LV2_PATH=lv2_path, DISPLAY=display)
         self.environment.pop("XDG_CONFIG_HOME", None)
         self.environment.pop("XDG_CACHE_HOME", None)
-        self.environment.pop("DISPLAY", None)
         self.export_preset = self.install_export_preset()
 
     def install_export_preset(self):
@@ -371,12 +397,12 @@ def find_preroll(render_tool, work, audio, exported, tail_frames, report):
 
 # --- One format ---------------------------------------------------------------------------
 
-def check_format(plugin_format, args, audio, report):
+def check_format(plugin_format, args, audio, display, report):
     work = os.path.join(args.work, plugin_format.lower())
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     log = os.path.join(work, "ardour.log")
-    ardour = Ardour(work, args.lv2_path)
+    ardour = Ardour(work, args.lv2_path, display)
     if plugin_format == "VST3":
         ardour.scan_vst3(args.vst3)
 
@@ -462,14 +488,15 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     audio = test_input()
     failures = 0
-    for plugin_format in formats:
-        print("ardour-check: %s" % plugin_format, flush=True)
-        failures += 0 if check_with_fresh_sessions(plugin_format, args, audio) else 1
+    with PrivateDisplay() as display:
+        for plugin_format in formats:
+            print("ardour-check: %s" % plugin_format, flush=True)
+            failures += 0 if check_with_fresh_sessions(plugin_format, args, audio, display.name) else 1
     return 1 if failures else 0
 
 
-def check_with_fresh_sessions(plugin_format, args, audio):
-    """About one session in four, Ardour exports audio that no render
+def check_with_fresh_sessions(plugin_format, args, audio, display):
+    """About one session in six, Ardour exports audio that no render
     matches, whatever its pre-roll, though the reopened plug-in holds the
     right values and the export's first few thousand samples match to the
     bit; the next session exports a match again. Such a session is reported
@@ -477,7 +504,7 @@ def check_with_fresh_sessions(plugin_format, args, audio):
     report = lambda line: print(line, flush=True)
     for session in range(1, SESSION_TRIES + 1):
         try:
-            check_format(plugin_format, args, audio, report)
+            check_format(plugin_format, args, audio, display, report)
             print("  PASS %s%s" % (plugin_format, "" if session == 1 else " (session %d)" % session), flush=True)
             return True
         except ExportMismatch as problem:
