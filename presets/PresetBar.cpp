@@ -79,6 +79,7 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree)
             onEQToggle (eqButton.getToggleState());
     };
 
+    manualButton.setTooltip ("Lumivelle " JucePlugin_VersionString ": open the online manual");
     manualButton.onClick = [this]
     {
         if (openURL)

@@ -15,6 +15,8 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   liblilv-dev lilv-utils lv2-dev sordi
   xvfb xauth valgrind
+  # the Debian package (tools/package.sh) and its test; a real DAW for the tests
+  dpkg-dev file help2man lintian ardour
   # regenerating the paintings (tools/paint_angels)
   python3-numpy python3-pil
   # editor fonts: a Georgia-like serif and a safe fallback

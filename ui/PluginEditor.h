@@ -46,6 +46,8 @@ private:
     LumivelleLookAndFeel lookAndFeel;
     MainPanel mainPanel;
     PopupMenuLayer popupMenuLayer; // over the main panel, so its overlay never covers a menu
+    // Shows the tooltips of the editor's buttons (the "?" names the version).
+    juce::TooltipWindow tooltipWindow { this, 600 };
     bool eqVisible = false;
     std::unique_ptr<CornerResizer> cornerResizer;
 

@@ -70,6 +70,13 @@ int runHostCheck (const HostCheckOptions& options)
     CheckLog log;
     Tally tally;
 
+    // What a host shows and stores as the plug-in's version comes from its
+    // description, read before any instance exists.
+    if (! options.expectedVersion.empty())
+        log.expect (loader.getDescription().version == juce::String (options.expectedVersion),
+                    "version is \"" + loader.getDescription().version + "\", expected \""
+                        + juce::String (options.expectedVersion) + "\"");
+
     for (int load = 0; load < options.loads; ++load)
         checkOneLoad (loader, options, load, tally, log);
 

@@ -18,6 +18,8 @@ std::optional<HostCheckOptions> HostCheckOptions::parse (int argc, char** argv)
             options.seconds = std::atof (args[++i].c_str());
         else if (args[i] == "--model" && hasValue)
             options.modelFile = args[++i];
+        else if (args[i] == "--expect-version" && hasValue)
+            options.expectedVersion = args[++i];
         else if (args[i] == "--no-editor")
             options.editor = false;
         else if (options.bundle.empty() && args[i].rfind ("--", 0) != 0)
@@ -34,5 +36,6 @@ std::optional<HostCheckOptions> HostCheckOptions::parse (int argc, char** argv)
 
 const char* HostCheckOptions::usage()
 {
-    return "usage: lumivelle-hostcheck BUNDLE.vst3 [--loads N] [--seconds S] [--model FILE] [--no-editor]";
+    return "usage: lumivelle-hostcheck BUNDLE.vst3 [--loads N] [--seconds S] [--model FILE] [--no-editor]\n"
+           "                           [--expect-version X.Y.Z]";
 }

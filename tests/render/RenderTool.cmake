@@ -113,6 +113,15 @@ if(NOT signature STREQUAL "89504e47")
     message(SEND_ERROR "FAILED: --plot did not write a PNG")
 endif()
 
+# HOME names the folder of the model and the presets: without it (JUCE would
+# fall back to the account's home) or when it is no folder, the tool says so.
+expect(version zero "^lumivelle-render [0-9]+\\.[0-9]+\\.[0-9]+\n$" --version)
+set(ENV{HOME} "")
+expect(no-home nonzero "HOME is not set" --demo nohome.wav)
+set(ENV{HOME} ${WORK}/keep.wav)
+expect(home-not-a-folder nonzero "HOME \\(.*keep.wav\\) is not a folder" --demo nohome.wav)
+set(ENV{HOME} ${WORK}/home)
+
 file(READ ${WORK}/keep.wav kept)
 if(NOT kept STREQUAL "precious")
     message(SEND_ERROR "FAILED: an existing output file was changed by a failed render")

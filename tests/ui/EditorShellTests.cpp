@@ -223,3 +223,17 @@ TEST_F (Editor, PaintsHeadlessAtEveryScale)
         EXPECT_GT (goldPixels, width / 4) << "width " << width;
     }
 }
+
+TEST_F (Editor, ManualButtonTooltipNamesTheProjectVersion)
+{
+    juce::TooltipWindow* tooltips = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* window = dynamic_cast<juce::TooltipWindow*> (child))
+            tooltips = window;
+    ASSERT_NE (tooltips, nullptr) << "the editor shows no tooltips";
+
+    // The window itself shows tips only to a foreground process, which a
+    // headless test is not: read what it would show.
+    const auto tip = panel.getPresetBar().getManualButton().getTooltip();
+    EXPECT_TRUE (tip.contains ("Lumivelle " LUMIVELLE_PROJECT_VERSION)) << tip;
+}

@@ -58,7 +58,8 @@ juce::String RenderOptions::usage()
            "  --eq              show the equaliser panel\n"
            "  --spectrum        with --eq: play the demo phrase so the panel shows its\n"
            "                    live spectrum\n"
-           "  -h, --help        show this help\n";
+           "  -h, --help        show this help\n"
+           "  --version         print the version, then exit\n";
 }
 
 RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String& error)
@@ -82,6 +83,8 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
 
         if (arg == "-h" || arg == "--help")
             options.showHelp = true;
+        else if (arg == "--version")
+            options.showVersion = true;
         else if (arg == "--demo")
             options.demo = true;
         else if (arg == "--set")
@@ -183,7 +186,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
             positional.add (arg);
     }
 
-    if (error.isNotEmpty() || options.showHelp || options.listPresets)
+    if (error.isNotEmpty() || options.showHelp || options.showVersion || options.listPresets)
         return options;
 
     if (options.json && ! options.measure)

@@ -20,6 +20,7 @@ struct RenderOptions
     std::optional<double> tailSeconds;
     int blockSize = 512;
     bool showHelp = false;
+    bool showVersion = false;
 
     // --snapshot: paint the editor to a PNG instead of rendering audio.
     juce::File snapshot;

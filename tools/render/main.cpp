@@ -2,6 +2,7 @@
 
 #include "DemoPhrase.h"
 #include "EditorSnapshot.h"
+#include "HomeFolder.h"
 #include "Measure.h"
 #include "Plot.h"
 #include "OfflineRender.h"
@@ -242,6 +243,18 @@ int main (int argc, char** argv)
     {
         std::cout << RenderOptions::usage();
         return 0;
+    }
+
+    if (options.showVersion)
+    {
+        std::cout << "lumivelle-render " << JucePlugin_VersionString << std::endl;
+        return 0;
+    }
+
+    if (auto problem = HomeFolder::problem(); ! problem.empty())
+    {
+        std::cerr << "lumivelle-render: " << problem << std::endl;
+        return 2;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
