@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/canvas/FrameCompositor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -35,12 +37,9 @@ public:
     void setTargetLevel (float level);
 
     void rebuildScaledImages();
-    // The wash, tint and flash drawn layer by layer onto g, in frame pixels
-    // (see frameScale). Frames themselves compose the same pixels together
-    // with the paintings in one pass.
-    void drawLightTexture (juce::Graphics& g);
-    void drawGodRays (juce::Graphics& g);
-    void drawDivineLight (juce::Graphics& g);
+
+    // The light of the current frame, in frame pixels (see frameScale).
+    backdrop::CanvasLight light() const;
 
     // Decodes each image through the image cache, leaving out those that fail.
     static std::vector<juce::Image> decodePaintings (const std::vector<EncodedImage>& encoded);
@@ -88,67 +87,11 @@ public:
     int resizeRestMilliseconds = 150;
 
 private:
-    // Distance of every pixel centre from a gradient centre on the canvas's
-    // vertical centre line, so a radial wash whose radius or strength follows
-    // the level needs no square roots per frame. Rows are mirror images about
-    // that line, so only their left halves are kept.
-    struct DistanceField
-    {
-        void rebuild (int width, int height, float centreY);
-        const float* leftHalfOfRow (int y) const noexcept { return distances.data() + (size_t) y * (size_t) halfWidth; }
-        std::vector<float> distances; // in float, to halve the memory read per frame
-        int halfWidth = 0;
-        double centreX = 0.0, centreYInPixels = 0.0;
-    };
-
     bool frameCacheMatches (int width, int height) const;
     bool isWaitingForTheSizeToRest (int width, int height);
     static void copyOpaque (const juce::Image& argbFrame, juce::Image& rgbFrame);
     void prepareFrameCache (int width, int height);
     void composeFrame (juce::Graphics& g);
-    // A painting as the one-pass composition blends it.
-    struct PaintingLayer
-    {
-        const juce::uint8* pixels;
-        int lineStride;
-        juce::uint32 firstPixelAlpha, lineAlpha;
-        size_t imageIndex;
-
-        const juce::PixelARGB* row (int y) const noexcept
-        {
-            return reinterpret_cast<const juce::PixelARGB*> (pixels + (size_t) y * (size_t) lineStride);
-        }
-    };
-
-    void composePaintingsAndLightTexture();
-    void collectVisiblePaintingLayers();
-    size_t firstLayerNotHidden() const;
-    bool hidesLayersBeneath (const PaintingLayer& layer) const noexcept;
-    void updateLowerPaintings (size_t firstLayer);
-    void composeLowerPaintingsRow (juce::PixelARGB* rest, int y, size_t firstLayer, size_t endLayer) const;
-    void composePaintingRow (juce::PixelARGB* row, int y, size_t firstLayer) const;
-    void rebuildLightFields();
-
-    // The light drawn over the composed paintings straight into the frame,
-    // pixel for pixel as drawGodRays and drawDivineLight would draw it.
-    void composeGodRays (const juce::Image::BitmapData& frame);
-    void composeDivineLight (const juce::Image::BitmapData& frame);
-
-    static constexpr int numGodRays = 12;
-    bool hasGodRays() const noexcept;
-    juce::Path godRayShape (int index) const;
-    juce::ColourGradient godRayGradient (int index) const;
-
-    // One layer of the light source: an ellipse filled with a radial gradient.
-    struct LightLayer
-    {
-        juce::Rectangle<float> ellipse;
-        juce::ColourGradient gradient;
-    };
-    std::vector<LightLayer> divineLightLayers() const;
-
-    juce::ColourGradient washGradient() const;
-    juce::ColourGradient flashGradient (float alpha) const;
 
     // The frame is composed here, then copied to frameCache without its
     // alpha: the backdrop is the bottom of the editor, and an opaque frame is
@@ -169,23 +112,7 @@ private:
     };
     RepaintWhenRested repaintWhenRested { *this };
 
-    // Size-dependent caches beside the scaled paintings.
-    bool scaledImagesOpaque = false;
-    DistanceField washDistances;
-    std::vector<juce::uint8> flashIndices; // left halves of rows, like the distances
-    std::vector<juce::EdgeTable> godRayCoverage;
-
-    // While the level moves, only the topmost visible painting changes its
-    // opacity every frame; the ones beneath change theirs in steps of a byte
-    // now and then. Their blend (columns 1 onwards) is kept with the layers
-    // and opacities it was made from, and remade only when those change.
-    std::vector<juce::PixelARGB> lowerPaintings;
-    std::vector<juce::uint64> lowerPaintingsKey, wantedLowerPaintingsKey;
-
-    // Per-frame scratch space, kept to avoid allocating while animating.
-    std::vector<PaintingLayer> visibleLayers;
-    std::vector<juce::PixelARGB> washRow, flashRow;
-    std::vector<int> tableIndexRow;
+    backdrop::FrameCompositor compositor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AngelCanvas)
 };

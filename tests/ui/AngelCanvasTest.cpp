@@ -1,5 +1,7 @@
 #include "ui/AngelCanvas.h"
 
+#include "tests/ui/ReferenceCanvas.h"
+
 #include "BinaryData.h"
 
 #include <gtest/gtest.h>
@@ -281,7 +283,7 @@ juce::Image texturedPainting (int index, bool withAlpha)
 // The canvas's layers drawn one by one with juce::Graphics: its paintings
 // (already stretched to frame pixels, so drawn at 1 / scale under g's
 // transform) at their opacities, then the light of lightCanvas.
-void drawLayers (juce::Graphics& g, const AngelCanvas& paintingsCanvas, AngelCanvas& lightCanvas, float scale)
+void drawLayers (juce::Graphics& g, const AngelCanvas& paintingsCanvas, const AngelCanvas& lightCanvas, float scale)
 {
     const auto opacities = AngelCanvas::paintingOpacities ((int) paintingsCanvas.scaledImages.size(), lightCanvas.currentLevel);
     for (size_t i = 0; i < opacities.size(); ++i)
@@ -293,9 +295,7 @@ void drawLayers (juce::Graphics& g, const AngelCanvas& paintingsCanvas, AngelCan
         }
     }
     g.setOpacity (1.0f);
-    lightCanvas.drawLightTexture (g);
-    lightCanvas.drawGodRays (g);
-    lightCanvas.drawDivineLight (g);
+    ReferenceCanvas::drawLight (g, lightCanvas.light());
 }
 
 // The frame drawn layer by layer onto black, in the canvas's frame pixels, as
