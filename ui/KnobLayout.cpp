@@ -21,30 +21,14 @@ constexpr int smallRowWidth = 930;
 
 // Indexed by Knob.
 const std::array<KnobInfo, 7> knobInfos { {
-    { ParameterIDs::fly, "F L Y", "reverb decay time", "s", 1, "Fly" },
-    { ParameterIDs::dryWet, "M I X", "dry / wet balance", "", 0, "Mix" },
-    { ParameterIDs::reverbPreDelay, "PRE-DLY", "delay before reverb", " ms", 1, "Pre-delay" },
-    { ParameterIDs::reverbLift, "LIFT", "lows ring on  \xe2\x86\x90     \xe2\x86\x92  lows clear fast", "", 0, "Lift" },
-    { ParameterIDs::reverbGlow, "GLOW", "highs fade fast  \xe2\x86\x90     \xe2\x86\x92  highs sustain", "", 0, "Glow" },
-    { ParameterIDs::reverbWidth, "WIDTH", "stereo spread", "", 0, "Width" },
-    { ParameterIDs::reverbBandwidth, "COLOR", "input brightness", "", 0, "Color" },
+    { ParameterIDs::fly, "F L Y", "reverb decay time", "s", 1, "Fly", -1 },
+    { ParameterIDs::dryWet, "M I X", "dry / wet balance", "", 0, "Mix", 5 },
+    { ParameterIDs::reverbPreDelay, "PRE-DLY", "delay before reverb", " ms", 1, "Pre-delay", 4 },
+    { ParameterIDs::reverbLift, "LIFT", "lows ring on  \xe2\x86\x90     \xe2\x86\x92  lows clear fast", "", 0, "Lift", 1 },
+    { ParameterIDs::reverbGlow, "GLOW", "highs fade fast  \xe2\x86\x90     \xe2\x86\x92  highs sustain", "", 0, "Glow", 2 },
+    { ParameterIDs::reverbWidth, "WIDTH", "stereo spread", "", 0, "Width", 3 },
+    { ParameterIDs::reverbBandwidth, "COLOR", "input brightness", "", 0, "Color", 0 },
 } };
-
-// Left to right along the lower row.
-int smallRowSlot (Knob knob)
-{
-    switch (knob)
-    {
-        case Knob::color: return 0;
-        case Knob::lift: return 1;
-        case Knob::glow: return 2;
-        case Knob::width: return 3;
-        case Knob::preDelay: return 4;
-        case Knob::mix: return 5;
-        case Knob::fly: break;
-    }
-    return -1;
-}
 
 juce::Point<int> centreOf (juce::Rectangle<int> knob)
 {
@@ -78,7 +62,7 @@ juce::Rectangle<int> knobBounds (Knob knob, int panelWidth)
         return { panelWidth / 2 - bigKnobSize / 2, bigKnobTop, bigKnobSize, bigKnobSize };
 
     const auto rowLeft = (panelWidth - smallRowWidth) / 2;
-    return { rowLeft + smallRowSlot (knob) * smallKnobPitch, smallKnobTop, smallKnobSize, smallKnobSize };
+    return { rowLeft + infoFor (knob).rowSlot * smallKnobPitch, smallKnobTop, smallKnobSize, smallKnobSize };
 }
 
 juce::String readoutText (Knob knob, double value)

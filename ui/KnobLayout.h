@@ -36,6 +36,7 @@ struct KnobInfo
     const char* readoutSuffix;
     int readoutDecimals;
     const char* accessibleTitle; // what screen readers announce (captions are spaced out or abbreviated)
+    int rowSlot; // place in the lower row, left to right; -1 for the big knob above it
 };
 
 const KnobInfo& infoFor (Knob);

@@ -6,7 +6,6 @@
 #include "ui/Palette.h"
 
 #include <cmath>
-#include <utility>
 
 using KnobLayout::Knob;
 
@@ -19,22 +18,14 @@ MainPanel::MainPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
     addAndMakeVisible (canvas);
     addAndMakeVisible (presetBar);
 
-    auto attach = [this] (Knob knob) {
-        return std::make_unique<Attachment> (parameters, KnobLayout::infoFor (knob).parameterID, getKnob (knob));
-    };
-
-    setupParamKnob (flyKnob);
-    flyAttachment = attach (Knob::fly);
-    setupParamKnob (mixKnob);
-    mixAttachment = attach (Knob::mix);
-
-    for (auto knob : KnobLayout::smallKnobs)
+    // In the enum's order, which is also the knobs' order for the keyboard
+    // focus and for accessibility clients.
+    for (auto knob : KnobLayout::allKnobs)
+    {
         setupParamKnob (getKnob (knob));
-    preDelayAttachment = attach (Knob::preDelay);
-    liftAttachment = attach (Knob::lift);
-    glowAttachment = attach (Knob::glow);
-    widthAttachment = attach (Knob::width);
-    colorAttachment = attach (Knob::color);
+        attachments[static_cast<size_t> (knob)] =
+            std::make_unique<Attachment> (parameters, KnobLayout::infoFor (knob).parameterID, getKnob (knob));
+    }
 
     for (auto knob : KnobLayout::allKnobs)
         describeKnob (knob);
@@ -56,22 +47,12 @@ MainPanel::~MainPanel()
 
 const juce::Slider& MainPanel::getKnob (Knob knob) const
 {
-    switch (knob)
-    {
-        case Knob::fly: return flyKnob;
-        case Knob::mix: return mixKnob;
-        case Knob::preDelay: return preDelayKnob;
-        case Knob::lift: return liftKnob;
-        case Knob::glow: return glowKnob;
-        case Knob::width: return widthKnob;
-        case Knob::color: break;
-    }
-    return colorKnob;
+    return knobs[static_cast<size_t> (knob)];
 }
 
 juce::Slider& MainPanel::getKnob (Knob knob)
 {
-    return const_cast<juce::Slider&> (std::as_const (*this).getKnob (knob));
+    return knobs[static_cast<size_t> (knob)];
 }
 
 std::optional<Knob> MainPanel::knobOf (const juce::Component* component) const

@@ -9,6 +9,7 @@
 #include "ui/LumivelleLookAndFeel.h"
 #include "ui/RotaryKnob.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,10 +71,10 @@ private:
     juce::Slider* valueEditorSlider = nullptr;
     juce::AudioProcessorValueTreeState& parameters;
     AngelCanvas canvas;
-    RotaryKnob flyKnob, mixKnob, preDelayKnob, liftKnob, glowKnob, widthKnob, colorKnob;
+    // One knob and one attachment per KnobLayout::Knob, indexed by it.
+    std::array<RotaryKnob, KnobLayout::allKnobs.size()> knobs;
     using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    std::unique_ptr<Attachment> flyAttachment, mixAttachment, preDelayAttachment, liftAttachment, glowAttachment,
-        widthAttachment, colorAttachment;
+    std::array<std::unique_ptr<Attachment>, KnobLayout::allKnobs.size()> attachments;
     PresetBar presetBar;
     std::unique_ptr<EQPanel> eqPanel;
     OutputEQ& outputEQ;
