@@ -1,9 +1,6 @@
 #include "ui/MainPanel.h"
 
-#include "core/state/NumberText.h"
 #include "core/Parameters.h"
-#include "ui/EditorFonts.h"
-#include "ui/Palette.h"
 
 #include <cmath>
 
@@ -158,14 +155,7 @@ void MainPanel::timerCallback()
 
 juce::Rectangle<int> MainPanel::hoverTipBounds() const
 {
-    const auto knob = knobOf (hoveredKnob);
-    if (! knob || hoverTip.isEmpty())
-        return {};
-
-    const auto textWidth = static_cast<int> (
-        std::ceil (EditorFonts::georgia (14.0f, juce::Font::bold).getStringWidthFloat (hoverTip)));
-    return KnobLayout::tipBoxBounds (*knob, hoveredKnob->getBounds(), KnobLayout::tipBoxWidth (textWidth),
-                                     getWidth());
+    return hoverTip.bounds (getWidth());
 }
 
 void MainPanel::mouseEnter (const juce::MouseEvent& e)
@@ -175,8 +165,7 @@ void MainPanel::mouseEnter (const juce::MouseEvent& e)
         return;
 
     const auto old = hoverTipBounds();
-    hoveredKnob = e.eventComponent;
-    hoverTip = KnobLayout::tipText (*knob);
+    hoverTip.show (*e.eventComponent, *knob);
 
     if (! old.isEmpty())
         repaint (old.expanded (6));
@@ -185,12 +174,11 @@ void MainPanel::mouseEnter (const juce::MouseEvent& e)
 
 void MainPanel::mouseExit (const juce::MouseEvent& e)
 {
-    if (! knobOf (e.eventComponent) || e.eventComponent != hoveredKnob)
+    if (! knobOf (e.eventComponent) || e.eventComponent != hoverTip.getKnobComponent())
         return;
 
     const auto old = hoverTipBounds();
-    hoveredKnob = nullptr;
-    hoverTip.clear();
+    hoverTip.hide();
 
     if (! old.isEmpty())
         repaint (old.expanded (6));
@@ -214,47 +202,7 @@ void MainPanel::mouseDoubleClick (const juce::MouseEvent& e)
 
 void MainPanel::showValueEditor (juce::Slider& slider, juce::Rectangle<float> area)
 {
-    valueEditor.reset(); // a new double-click discards what was typed
-    valueEditorSlider = &slider;
-
-    auto editor = std::make_unique<juce::TextEditor> (juce::String(), 0);
-    editor->setFont (EditorFonts::georgia (14.0f));
-    editor->setColour (juce::TextEditor::textColourId, Palette::goldText);
-    editor->setColour (juce::TextEditor::backgroundColourId, Palette::fieldBackground);
-    editor->setColour (juce::TextEditor::outlineColourId, Palette::valueEditorOutline);
-    editor->setColour (juce::TextEditor::highlightColourId, Palette::fieldHighlight);
-    editor->setColour (juce::CaretComponent::caretColourId, Palette::goldText);
-    editor->setJustification (juce::Justification::centred);
-    editor->setSelectAllWhenFocused (true);
-
-    const juce::Rectangle<int> rounded { juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
-                                         juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()) };
-    editor->setBounds (rounded.expanded (4, 2));
-    editor->setText (juce::String (slider.getValue(), 1), false);
-
-    // Escape is deliberately not handled: only Return or leaving the field
-    // commits, and nothing else closes it.
-    editor->onReturnKey = [this] { commitValueEditor(); };
-    editor->onFocusLost = [this] { commitValueEditor(); };
-
-    addAndMakeVisible (*editor);
-    editor->grabKeyboardFocus();
-    valueEditor = std::move (editor);
-    repaint();
-}
-
-void MainPanel::commitValueEditor()
-{
-    if (valueEditor == nullptr)
-        return;
-
-    if (valueEditorSlider != nullptr)
-        valueEditorSlider->setValue (readTypedNumber (valueEditor->getText()), juce::sendNotification);
-
-    valueEditorSlider = nullptr;
-    repaint();
-    // Last: this may run inside the editor's own callback.
-    valueEditor.reset();
+    valueEditor.show (slider, area);
 }
 
 void MainPanel::setEQPanelVisible (bool show)

@@ -5,7 +5,9 @@
 #include "presets/PresetBar.h"
 #include "ui/AngelCanvas.h"
 #include "ui/EQPanel.h"
+#include "ui/KnobHoverTip.h"
 #include "ui/KnobLayout.h"
+#include "ui/KnobValueEditor.h"
 #include "ui/LumivelleLookAndFeel.h"
 #include "ui/RotaryKnob.h"
 
@@ -48,7 +50,7 @@ public:
     juce::Slider& getKnob (KnobLayout::Knob);
     const juce::Slider& getKnob (KnobLayout::Knob) const;
     AngelCanvas& getCanvas() noexcept { return canvas; }
-    juce::TextEditor* getValueEditor() const noexcept { return valueEditor.get(); }
+    juce::TextEditor* getValueEditor() const noexcept { return valueEditor.getField(); }
     bool isEQPanelVisible() const noexcept { return eqPanelVisible; }
     PresetBar& getPresetBar() noexcept { return presetBar; }
     EQPanel* getEQPanel() const noexcept { return eqPanel.get(); }
@@ -59,16 +61,13 @@ public:
 
 private:
     std::optional<KnobLayout::Knob> knobOf (const juce::Component*) const;
-    void commitValueEditor();
     void renderTitleImage (float physicalScale);
     void drawTitleImage (juce::Graphics&) const;
     void drawKnobFace (juce::Graphics&, KnobLayout::Knob, float captionHeight, float readoutHeight);
-    void drawHoverTip (juce::Graphics&);
     void repaintReadout (KnobLayout::Knob);
     void describeKnob (KnobLayout::Knob);
 
-    std::unique_ptr<juce::TextEditor> valueEditor;
-    juce::Slider* valueEditorSlider = nullptr;
+    KnobValueEditor valueEditor { *this };
     juce::AudioProcessorValueTreeState& parameters;
     AngelCanvas canvas;
     // One knob and one attachment per KnobLayout::Knob, indexed by it.
@@ -87,11 +86,7 @@ private:
     juce::Image titleImage;
     float titleImageScale = 1.0f;
     int titleImageTopPixel = 0;
-    juce::Component* hoveredKnob = nullptr;
-    juce::String hoverTip;
+    KnobHoverTip hoverTip;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPanel)
 };
-
-// Draws text with a soft glow, in the font already set on g.
-void drawKnobLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area);

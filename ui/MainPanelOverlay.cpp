@@ -4,6 +4,7 @@
 #include "ui/MainPanel.h"
 
 #include "ui/EditorFonts.h"
+#include "ui/GlowingText.h"
 #include "ui/Palette.h"
 
 #include <cmath>
@@ -17,29 +18,9 @@ constexpr int titleImageWidth = 980;
 constexpr int titleImageHeight = 80;
 constexpr int titleTop = 32;
 
-// Glow offsets around a text, in drawing order.
-constexpr std::array<std::pair<float, float>, 8> glowOffsets { { { -1.0f, -1.0f },
-                                                                  { -1.0f, 0.0f },
-                                                                  { -1.0f, 1.0f },
-                                                                  { 0.0f, -1.0f },
-                                                                  { 0.0f, 1.0f },
-                                                                  { 1.0f, -1.0f },
-                                                                  { 1.0f, 0.0f },
-                                                                  { 1.0f, 1.0f } } };
-
 void drawCentred (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
 {
     g.drawText (text, area, juce::Justification::centred, false);
-}
-
-void drawGlowingText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour glow)
-{
-    g.setColour (glow);
-    for (const auto& [dx, dy] : glowOffsets)
-        drawCentred (g, text, area.translated (dx, dy));
-
-    g.setColour (Palette::goldText);
-    drawCentred (g, text, area);
 }
 
 // The title's heavier glow: 22 wide-glow draws, then 24 close-glow and 24
@@ -74,11 +55,6 @@ void drawTitle (juce::Graphics& g)
     drawAt (0, 8);
 }
 } // namespace
-
-void drawKnobLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
-{
-    drawGlowingText (g, text, area, Palette::labelGlow);
-}
 
 // The title is rendered in the physical pixels it is shown in, its top
 // snapped to a whole pixel (the fraction goes into the image), so showing it
@@ -118,7 +94,7 @@ void MainPanel::drawKnobFace (juce::Graphics& g, Knob knob, float captionHeight,
     drawKnobLabel (g, KnobLayout::caption (knob), KnobLayout::captionArea (knob, bounds));
 
     // While the value is being typed, the field replaces the readout.
-    if (valueEditorSlider == &slider)
+    if (valueEditor.isEditing (slider))
         return;
 
     const auto text = KnobLayout::readoutText (knob, slider.getValue());
@@ -128,21 +104,6 @@ void MainPanel::drawKnobFace (juce::Graphics& g, Knob knob, float captionHeight,
     drawCentred (g, text, area.translated (0.0f, 1.0f));
     g.setColour (Palette::readoutText);
     drawCentred (g, text, area);
-}
-
-void MainPanel::drawHoverTip (juce::Graphics& g)
-{
-    const auto box = hoverTipBounds().toFloat();
-
-    g.setColour (Palette::tipShadow);
-    g.fillRoundedRectangle (box.translated (0.0f, 2.0f), 6.0f);
-    g.setColour (Palette::tipFill);
-    g.fillRoundedRectangle (box, 6.0f);
-    g.setColour (Palette::tipOutline);
-    g.drawRoundedRectangle (box, 6.0f, 1.0f);
-
-    g.setFont (EditorFonts::georgia (14.0f, juce::Font::bold));
-    drawGlowingText (g, hoverTip, box, Palette::tipGlow);
 }
 
 void MainPanel::paintOverChildren (juce::Graphics& g)
@@ -158,6 +119,5 @@ void MainPanel::paintOverChildren (juce::Graphics& g)
     for (auto knob : KnobLayout::smallKnobs)
         drawKnobFace (g, knob, 22.0f, 16.0f);
 
-    if (hoveredKnob != nullptr && hoverTip.isNotEmpty())
-        drawHoverTip (g);
+    hoverTip.draw (g, getWidth());
 }
