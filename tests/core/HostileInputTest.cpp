@@ -22,15 +22,6 @@ float peakOf (const juce::AudioBuffer<float>& buffer)
     return peak;
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                return false;
-    return true;
-}
-
 enum class Shape { noise, dc, square, impulses };
 
 juce::AudioBuffer<float> signal (Shape shape, float peak, int samples)
@@ -85,7 +76,7 @@ TEST (HostileInput, AnyFiniteLevelStaysFiniteAndBounded)
 
                     SCOPED_TRACE (testing::Message() << "shape " << (int) shape << ", " << levelDb << " dBFS, block "
                                                      << block << ", settings " << settings[0].second);
-                    ASSERT_TRUE (allFinite (output));
+                    ASSERT_TRUE (harness::allFinite (output));
                     EXPECT_LE (peakOf (output), bound * peak);
                 }
 }
@@ -132,7 +123,7 @@ TEST (HostileInput, NonFiniteParameterValuesKeepTheLastGoodValue)
         {
             SCOPED_TRACE (testing::Message() << spec.id << " = " << bad);
             const auto poisoned = render (spec.id, bad);
-            ASSERT_TRUE (allFinite (poisoned));
+            ASSERT_TRUE (harness::allFinite (poisoned));
             EXPECT_TRUE (harness::bitIdentical (poisoned, clean));
         }
 
@@ -172,7 +163,7 @@ TEST (HostileInput, AStageThatGoesNonFiniteRecoversWithinOneBlock)
         auto next = harness::makeNoise (2, 512, 1.0e-36f, block);
         processor.processBlock (next, midi);
         SCOPED_TRACE (block);
-        ASSERT_TRUE (allFinite (next));
+        ASSERT_TRUE (harness::allFinite (next));
         EXPECT_GT (peakOf (next), 0.0f);
     }
     modelFile.deleteFile();

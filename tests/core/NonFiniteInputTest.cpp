@@ -34,15 +34,6 @@ juce::AudioBuffer<float> render (juce::AudioBuffer<float> audio)
     return harness::renderInBlocks (processor, std::move (audio), blockSize);
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                return false;
-    return true;
-}
-
 float negativeNaNWithPayload()
 {
     const std::uint32_t bits = 0xffc12345u;
@@ -129,7 +120,7 @@ TEST (FiniteInput, ProcessorTreatsNonFiniteInputAsSilence)
         }
 
         const auto output = render (poisoned);
-        EXPECT_TRUE (allFinite (output)) << c.what;
+        EXPECT_TRUE (harness::allFinite (output)) << c.what;
         EXPECT_TRUE (bitIdentical (output, render (clean))) << c.what;
     }
 }

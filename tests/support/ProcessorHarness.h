@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 
+#include <cmath>
 #include <cstring>
 
 // Small helpers for driving the processor the way a host does.
@@ -37,6 +38,15 @@ inline juce::AudioBuffer<float> renderInBlocks (LumivelleProcessor& processor, j
     }
     return audio;
 }
+inline bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (c, i)))
+                return false;
+    return true;
+}
+
 // Same channel count, length and bits (so -0 and +0 differ, and NaNs compare).
 inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
