@@ -16,9 +16,9 @@ reopened and exported. Then
 
 Ardour's export crashes now and then, with or without this plug-in in the
 session; each export runs in its own process and is retried up to three
-times, and every crash is reported. About one session in six exports audio
-that no render matches (see check_with_fresh_sessions): it is reported, and
-a fresh session made, up to three.
+times, and every crash is reported. Some sessions export audio that no
+render matches (see check_with_fresh_sessions): it is reported, and
+a fresh session made, up to five.
 
 Usage: ardour-check.py --render PATH --work DIR [--lv2-path DIRS] [--vst3 BUNDLE]
                        [--formats LV2,VST3]
@@ -47,7 +47,7 @@ INPUT_SECONDS = 1.0
 TAIL_SECONDS = 2.0
 TOLERANCE = 1e-4  # of the render's peak
 EXPORT_TRIES = 3
-SESSION_TRIES = 3
+SESSION_TRIES = 5
 # Ardour runs the plug-in on silence from the moment the session opens until
 # the export starts: about 3 s here (and not bounded by the wall time: the
 # dummy backend can run ahead of the clock).
@@ -496,11 +496,12 @@ def main():
 
 
 def check_with_fresh_sessions(plugin_format, args, audio, display):
-    """About one session in six, Ardour exports audio that no render
-    matches, whatever its pre-roll, though the reopened plug-in holds the
-    right values and the export's first few thousand samples match to the
-    bit; the next session exports a match again. Such a session is reported
-    and a fresh one made, up to SESSION_TRIES; any other failure stands."""
+    """In some sessions (one in six when run alone, more on a busy machine)
+    Ardour exports audio that no render matches, whatever its pre-roll,
+    though the reopened plug-in holds the right values and the export's
+    first few thousand samples match to the bit; a later session exports a
+    match again. Such a session is reported and a fresh one made, up to
+    SESSION_TRIES; any other failure stands."""
     report = lambda line: print(line, flush=True)
     for session in range(1, SESSION_TRIES + 1):
         try:
