@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs the Ardour check for both formats, LV2 and VST3, on the built plug-ins
+# (the test command runs the LV2 only). Installs and builds what it needs.
+#
+# usage: tools/check-daw.sh [--formats LV2,VST3]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${LUMIVELLE_BUILD_DIR:-$root/build}
+
+bash "$root/tools/build.sh" lumivelle-render Lumivelle_LV2 Lumivelle_VST3
+exec /usr/bin/python3 "$root/tests/daw/ardour-check.py" \
+    --render "$build/tools/lumivelle-render" \
+    --work "$build/tests/daw/ardour-check-all" \
+    --lv2-path "$build/Lumivelle_artefacts/Release/LV2" \
+    --vst3 "$build/Lumivelle_artefacts/Release/VST3/Lumivelle.vst3" \
+    "$@"
