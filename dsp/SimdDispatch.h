@@ -19,13 +19,18 @@
  // processor carries its whole call tree with it.
  #define LUMIVELLE_FLATTEN __attribute__ ((flatten))
  #define LUMIVELLE_TARGET_AVX2 __attribute__ ((target ("avx2")))
- // Copies for AVX-512, AVX2 and the baseline, picked by the loader.
- #define LUMIVELLE_CLONES_AVX512_AVX2 __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
- #define LUMIVELLE_CLONES_AVX2 __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define LUMIVELLE_X86_DISPATCH 0
  #define LUMIVELLE_FLATTEN
  #define LUMIVELLE_TARGET_AVX2
+#endif
+
+// Copies for AVX-512, AVX2 and the baseline, picked by the loader: gcc on
+// Linux only (clang refuses wide vector arguments in them).
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+ #define LUMIVELLE_CLONES_AVX512_AVX2 __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
+ #define LUMIVELLE_CLONES_AVX2 __attribute__ ((target_clones ("avx2", "default")))
+#else
  #define LUMIVELLE_CLONES_AVX512_AVX2
  #define LUMIVELLE_CLONES_AVX2
 #endif
