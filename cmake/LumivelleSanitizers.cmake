@@ -44,13 +44,14 @@ endif()
 
 if(LUMIVELLE_THREAD_SANITIZER)
     # Functions built in several versions for the processor at hand are
-    # chosen by resolvers that the dynamic loader runs before the race
+    # chosen by resolvers (target_clones, or the LUMIVELLE_CLONES_ switches
+    # of dsp/SimdDispatch.h) that the dynamic loader runs before the race
     # checker's runtime is up; instrumented, they crash at start-up. Their
     # files are left uninstrumented (nothing in them is shared across threads).
     file(GLOB_RECURSE lumivelle_all_sources ${CMAKE_SOURCE_DIR}/core/*.cpp ${CMAKE_SOURCE_DIR}/dsp/*.cpp
          ${CMAKE_SOURCE_DIR}/ui/*.cpp ${CMAKE_SOURCE_DIR}/presets/*.cpp ${CMAKE_SOURCE_DIR}/neural/*.cpp)
     foreach(source IN LISTS lumivelle_all_sources)
-        file(STRINGS ${source} clones REGEX "target_clones")
+        file(STRINGS ${source} clones REGEX "target_clones|LUMIVELLE_CLONES_")
         if(clones)
             set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -fno-sanitize=thread)
         endif()
