@@ -28,6 +28,11 @@ HOME=$(mktemp -d) /usr/bin/time -f "%U s user + %S s system CPU, %e s wall" \
 
 echo
 echo "== LV2 bundle next to $peer (48 kHz stereo, blocks of 256, default settings, Mix 100 %)"
+# The peer benchmark is shared tooling outside this repository.
+if [ ! -f "$peer_bench" ]; then
+  echo "skipped: no peer benchmark at $peer_bench (set PEER_BENCH to its path)"
+  exit 0
+fi
 out=$(bash "$peer_bench" --only "Dragonfly Plate \\(Nested\\)" --callgrind "${CALLGRIND_SECONDS:-2}" "$@" \
            "$build/Lumivelle_artefacts/Release/LV2/Lumivelle.lv2" "$uri")
 echo "$out"
