@@ -144,6 +144,11 @@ bool hasDocumentTypeDeclaration (std::string_view text)
     return text.find ("<!DOCTYPE") != std::string_view::npos;
 }
 
+juce::String tooLargeReason()
+{
+    return "it is larger than " + juce::String (maxStateTextBytes >> 20) + " MB";
+}
+
 std::string_view withoutByteOrderMark (std::string_view text)
 {
     constexpr std::string_view mark = "\xef\xbb\xbf";
@@ -155,7 +160,7 @@ juce::String whyStateTextIsRefused (const char* text, std::size_t length)
 {
     const auto view = withoutByteOrderMark ({ text, length });
     if (view.size() > maxStateTextBytes)
-        return "it is larger than " + juce::String (maxStateTextBytes >> 20) + " MB";
+        return tooLargeReason();
     if (! isValidUtf8 (view.data(), view.size()))
         return "it is not UTF-8 text";
 
@@ -202,7 +207,7 @@ std::unique_ptr<juce::XmlElement> parseStateFile (const juce::File& file, juce::
         return refuse ("it does not exist");
     // Room for a byte-order mark on top of the text's own limit.
     if (file.getSize() > static_cast<juce::int64> (maxStateTextBytes + 3))
-        return refuse ("it is larger than " + juce::String (maxStateTextBytes >> 20) + " MB");
+        return refuse (tooLargeReason());
 
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))

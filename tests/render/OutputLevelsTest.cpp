@@ -17,6 +17,7 @@ TEST (OutputLevels, CountsNonFiniteSamplesInsteadOfSkippingThem)
 
     const auto levels = OutputLevels::measure (audio);
     EXPECT_EQ (levels.nonFiniteSamples, 2);
+    EXPECT_EQ (levels.firstNonFiniteSample, 1);
     EXPECT_EQ (levels.peak, 0.5f);
     EXPECT_NEAR (levels.rms, std::sqrt ((0.25 + 0.0625) / 6.0), 1e-9);
 }

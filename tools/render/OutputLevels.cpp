@@ -17,6 +17,8 @@ OutputLevels OutputLevels::measure (const juce::AudioBuffer<float>& audio)
             if (! std::isfinite (x))
             {
                 ++levels.nonFiniteSamples;
+                if (levels.firstNonFiniteSample < 0 || i < levels.firstNonFiniteSample)
+                    levels.firstNonFiniteSample = i;
                 continue;
             }
             levels.peak = juce::jmax (levels.peak, std::abs (x));

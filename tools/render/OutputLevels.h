@@ -9,6 +9,7 @@ struct OutputLevels
     float peak = 0.0f;
     double rms = 0.0;
     juce::int64 nonFiniteSamples = 0;
+    int firstNonFiniteSample = -1; // the earliest, over all channels
 
     static OutputLevels measure (const juce::AudioBuffer<float>&);
 };

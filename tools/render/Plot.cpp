@@ -1,5 +1,7 @@
 #include "Plot.h"
 
+#include "OutputLevels.h"
+
 #include "analysis/OctaveBands.h"
 #include "ui/EditorFonts.h"
 #include "ui/Palette.h"
@@ -385,17 +387,11 @@ double longestDecaySeconds (const ResponseMeasurement& m)
 
 juce::String describeNonFinite (const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    int count = 0, first = -1;
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            if (! std::isfinite (audio.getSample (c, i)))
-            {
-                ++count;
-                first = first < 0 ? i : std::min (first, i);
-            }
-    if (count == 0)
+    const auto levels = OutputLevels::measure (audio);
+    if (levels.nonFiniteSamples == 0)
         return {};
-    return juce::String (count) + " non-finite samples in the render (the first at " + juce::String (first / sampleRate, 3)
+    return juce::String (levels.nonFiniteSamples) + " non-finite samples in the render (the first at "
+           + juce::String (levels.firstNonFiniteSample / sampleRate, 3)
            + " s), left out of the picture";
 }
 
