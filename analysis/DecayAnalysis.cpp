@@ -9,7 +9,10 @@ namespace DecayAnalysis
 {
 namespace
 {
-double toDb (double energy) { return 10.0 * std::log10 (std::max (energy, 1.0e-300)); }
+double toDb (double energy)
+{
+    return 10.0 * std::log10 (std::max (energy, 1.0e-300));
+}
 
 std::string oneDecimal (double value)
 {
@@ -78,8 +81,8 @@ constexpr double steadyFloorFallDb = 3.0;
 
 struct Truncation
 {
-    size_t end = 0;              // one past the last sample integrated
-    double compensation = 0.0;   // energy of the decay's continuation past it
+    size_t end = 0; // one past the last sample integrated
+    double compensation = 0.0; // energy of the decay's continuation past it
     bool noiseFloor = false;
     double noiseDb = 0.0;
 };
@@ -123,8 +126,8 @@ Truncation findTruncation (const std::vector<double>& energy, double sampleRate)
     {
         // About five averaging intervals per 10 dB of decay.
         const auto secondsPer10Db = 10.0 / -line->slope;
-        blockLength = std::clamp (static_cast<int> (secondsPer10Db / 5.0 * sampleRate), 16,
-                                  static_cast<int> (0.05 * sampleRate));
+        blockLength =
+            std::clamp (static_cast<int> (secondsPer10Db / 5.0 * sampleRate), 16, static_cast<int> (0.05 * sampleRate));
         // The floor is read from 5..10 dB of decay past the crossing on, and
         // from at least the last tenth of the response.
         const auto floorStart = (toDb (noise) - 7.0 - line->intercept) / line->slope;
@@ -155,10 +158,11 @@ Truncation findTruncation (const std::vector<double>& energy, double sampleRate)
     // decay, clear of where decay and noise add) to the end, its level must
     // not fall. One that does is a decay the response was cut off in (or a
     // clean decay's last stretch): there is no floor.
-    const auto steadyFrom = std::clamp ((crossing + 5.0 / -line->slope) * sampleRate, 0.0, static_cast<double> (length));
+    const auto steadyFrom =
+        std::clamp ((crossing + 5.0 / -line->slope) * sampleRate, 0.0, static_cast<double> (length));
     const auto steadyStart = static_cast<std::ptrdiff_t> (steadyFrom);
-    const auto floorEnvelope = blockLevels (std::vector<double> (energy.begin() + steadyStart, energy.end()), blockLength,
-                                            sampleRate);
+    const auto floorEnvelope =
+        blockLevels (std::vector<double> (energy.begin() + steadyStart, energy.end()), blockLength, sampleRate);
     // Too short a stretch to tell counts as no floor.
     const auto judgeable = floorEnvelope.levelDb.size() >= 2 && static_cast<size_t> (steadyStart) <= tenPercent;
     const auto floorFall = judgeable ? -fitLine (floorEnvelope.seconds, floorEnvelope.levelDb).slope
@@ -210,7 +214,13 @@ DecayFit fitRange (const std::vector<double>& curveDb, double sampleRate, double
         return fit;
     }
 
-    const auto below = [&] (double level) { return [level] (double v) { return v <= level; }; };
+    const auto below = [&] (double level)
+    {
+        return [level] (double v)
+        {
+            return v <= level;
+        };
+    };
     const auto first = std::find_if (curveDb.begin(), curveDb.end(), below (topDb));
     const auto last = std::find_if (first, curveDb.end(), below (bottomDb));
     if (last == curveDb.end())
@@ -327,7 +337,8 @@ Result analyse (const std::vector<double>& energy, double sampleRate, double ban
     const auto peakDb = envelope.levelDb.empty() ? toDb (*std::max_element (energy.begin(), energy.end()))
                                                  : *std::max_element (envelope.levelDb.begin(), envelope.levelDb.end());
     const auto lastStart = truncation.end - std::min (truncation.end, static_cast<size_t> (blockLength));
-    const auto endDb = truncation.noiseFloor ? truncation.noiseDb : toDb (meanEnergy (energy, lastStart, truncation.end));
+    const auto endDb =
+        truncation.noiseFloor ? truncation.noiseDb : toDb (meanEnergy (energy, lastStart, truncation.end));
     result.decayRangeDb = Figure::measured (peakDb - endDb);
     if (truncation.noiseFloor)
         result.noiseFloorDb = truncation.noiseDb - peakDb;

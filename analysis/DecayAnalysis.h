@@ -14,7 +14,7 @@ namespace DecayAnalysis
 {
 struct LineFit
 {
-    double slope = 0.0;     // dB per second
+    double slope = 0.0; // dB per second
     double intercept = 0.0; // dB at t = 0
     double correlation = 0.0;
 };
@@ -23,7 +23,7 @@ struct DecayFit
 {
     Figure seconds;
     double correlation = 0.0; // of the fit, with a value only
-    LineFit line;             // the fitted line, for drawing
+    LineFit line; // the fitted line, for drawing
     double topDb = 0.0, bottomDb = 0.0;
 };
 
@@ -36,8 +36,8 @@ struct Result
     int curveStep = 1;
     double truncationSeconds = 0.0;
     bool reachedNoiseFloor = false; // otherwise the response ended (or fell silent) first
-    double noiseFloorDb = 0.0;      // level of the floor re the response's peak level, with a floor only
-    Figure decayRangeDb;            // how far the response falls from its peak to the floor or its end
+    double noiseFloorDb = 0.0; // level of the floor re the response's peak level, with a floor only
+    Figure decayRangeDb; // how far the response falls from its peak to the floor or its end
     DecayFit edt, t20, t30;
 };
 

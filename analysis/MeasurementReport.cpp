@@ -49,7 +49,8 @@ struct Notes
         for (const auto& line : lines)
         {
             const auto& why = line.second;
-            auto found = std::find_if (byReason.begin(), byReason.end(), [&why] (const auto& entry) { return entry.first == why; });
+            auto found = std::find_if (byReason.begin(), byReason.end(),
+                                       [&why] (const auto& entry) { return entry.first == why; });
             if (found == byReason.end())
                 byReason.emplace_back (why, line.first);
             else
@@ -101,29 +102,31 @@ std::string table (const ResponseMeasurement& m, const std::string& title)
 
     out << summaryLine ("peak", notes.cell (m.peakDb, 1, "peak") + (m.peakDb.has() ? " dBFS" : ""));
     out << summaryLine ("RMS", notes.cell (m.rmsDb, 1, "RMS") + (m.rmsDb.has() ? " dBFS" : ""));
-    out << summaryLine ("pre-delay", m.preDelaySeconds.has()
-                                         ? fixed (*m.preDelaySeconds.value * 1000.0, 2) + " ms ("
-                                               + std::to_string (m.preDelaySamples) + " samples)"
-                                         : notes.cell (m.preDelaySeconds, 0, "pre-delay"));
-    out << summaryLine ("tail IACC", notes.cell (m.tailCorrelation, 3, "tail IACC")
-                                         + (m.tailCorrelation.has() ? "  (from 80 ms after the onset, lags within 1 ms)"
-                                                                    : ""));
+    out << summaryLine ("pre-delay", m.preDelaySeconds.has() ? fixed (*m.preDelaySeconds.value * 1000.0, 2) + " ms ("
+                                                                   + std::to_string (m.preDelaySamples) + " samples)"
+                                                             : notes.cell (m.preDelaySeconds, 0, "pre-delay"));
+    out << summaryLine ("tail IACC",
+                        notes.cell (m.tailCorrelation, 3, "tail IACC")
+                            + (m.tailCorrelation.has() ? "  (from 80 ms after the onset, lags within 1 ms)" : ""));
 
     if (! m.bands.empty())
     {
-        const std::vector<std::pair<std::string, size_t>> columns {
-            { "band", 11 }, { "EDT s", 8 }, { "T20 s", 8 }, { "r T20", 9 }, { "T30 s", 8 }, { "r T30", 9 }, { "decay dB", 10 }
-        };
+        const std::vector<std::pair<std::string, size_t>> columns { { "band", 11 },    { "EDT s", 8 }, { "T20 s", 8 },
+                                                                    { "r T20", 9 },    { "T30 s", 8 }, { "r T30", 9 },
+                                                                    { "decay dB", 10 } };
         out << "\n";
         for (size_t i = 0; i < columns.size(); ++i)
-            out << (i == 0 ? padRight (columns[i].first, columns[i].second) : padLeft (columns[i].first, columns[i].second));
+            out << (i == 0 ? padRight (columns[i].first, columns[i].second)
+                           : padLeft (columns[i].first, columns[i].second));
         out << "\n";
 
         for (const auto& band : m.bands)
         {
             const auto& d = band.decay;
             const auto correlation = [] (const DecayAnalysis::DecayFit& fit)
-            { return fit.seconds.has() ? fixed (fit.correlation, 4) : std::string ("-"); };
+            {
+                return fit.seconds.has() ? fixed (fit.correlation, 4) : std::string ("-");
+            };
 
             out << padRight (band.name, 11) << padLeft (notes.cell (d.edt.seconds, 2, "EDT " + band.name), 8)
                 << padLeft (notes.cell (d.t20.seconds, 2, "T20 " + band.name), 8) << padLeft (correlation (d.t20), 9)

@@ -15,15 +15,21 @@ double midbandFrequency (int band) noexcept
     return 1000.0 * std::pow (octaveRatio, band - 3);
 }
 
-double lowerEdge (int band) noexcept { return midbandFrequency (band) / std::sqrt (octaveRatio); }
-double upperEdge (int band) noexcept { return midbandFrequency (band) * std::sqrt (octaveRatio); }
+double lowerEdge (int band) noexcept
+{
+    return midbandFrequency (band) / std::sqrt (octaveRatio);
+}
+double upperEdge (int band) noexcept
+{
+    return midbandFrequency (band) * std::sqrt (octaveRatio);
+}
 
 Filter::Filter (int band, double rate) : sampleRate (rate)
 {
     using Design = juce::dsp::FilterDesign<double>;
     sections = Design::designIIRHighpassHighOrderButterworthMethod (lowerEdge (band), sampleRate, butterworthOrder);
-    sections.addArray (Design::designIIRLowpassHighOrderButterworthMethod (upperEdge (band), sampleRate,
-                                                                          butterworthOrder));
+    sections.addArray (
+        Design::designIIRLowpassHighOrderButterworthMethod (upperEdge (band), sampleRate, butterworthOrder));
 }
 
 double Filter::magnitudeAt (double frequency) const

@@ -21,7 +21,10 @@ inline constexpr std::array<const char*, numBands> names { "125", "250", "500", 
 double midbandFrequency (int band) noexcept;
 double lowerEdge (int band) noexcept;
 double upperEdge (int band) noexcept;
-inline double bandwidth (int band) noexcept { return upperEdge (band) - lowerEdge (band); }
+inline double bandwidth (int band) noexcept
+{
+    return upperEdge (band) - lowerEdge (band);
+}
 
 // One band's filter at a sample rate; the rate must exceed twice the band's
 // upper edge.

@@ -46,8 +46,7 @@ std::vector<double> channelCopy (const juce::AudioBuffer<float>& response, int c
     return { samples, samples + response.getNumSamples() };
 }
 
-ResponseMeasurement::Band measureBand (const juce::AudioBuffer<float>& response, double sampleRate, int band,
-                                       int onset)
+ResponseMeasurement::Band measureBand (const juce::AudioBuffer<float>& response, double sampleRate, int band, int onset)
 {
     std::vector<std::vector<double>> channels;
     double bandwidth = 0.0;
@@ -180,9 +179,9 @@ ResponseMeasurement measure (const juce::AudioBuffer<float>& response, double sa
     if (tailEnd - tailStart < static_cast<int> (0.01 * sampleRate))
         m.tailCorrelation = Figure::unmeasured ("the response ends within 90 ms of its onset: no tail to correlate");
     else
-        m.tailCorrelation = crossCorrelation (response.getReadPointer (0), response.getReadPointer (1), m.numSamples,
-                                              tailStart, tailEnd,
-                                              static_cast<int> (ResponseMeasurement::correlationLagSeconds * sampleRate));
+        m.tailCorrelation =
+            crossCorrelation (response.getReadPointer (0), response.getReadPointer (1), m.numSamples, tailStart,
+                              tailEnd, static_cast<int> (ResponseMeasurement::correlationLagSeconds * sampleRate));
     return m;
 }
 } // namespace ResponseMeasures

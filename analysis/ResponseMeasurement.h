@@ -15,8 +15,8 @@ struct ResponseMeasurement
 {
     struct Band
     {
-        std::string name;      // "125 Hz" ... "8 kHz", "broadband"
-        double midband = 0.0;  // 0 for the unfiltered response
+        std::string name; // "125 Hz" ... "8 kHz", "broadband"
+        double midband = 0.0; // 0 for the unfiltered response
         DecayAnalysis::Result decay;
     };
 
@@ -27,10 +27,10 @@ struct ResponseMeasurement
     int nonFiniteSamples = 0;
     double firstNonFiniteSeconds = 0.0;
 
-    Figure peakDb, rmsDb;    // dBFS, over all channels
-    Figure preDelaySeconds;  // first sample within 40 dB of the peak
+    Figure peakDb, rmsDb; // dBFS, over all channels
+    Figure preDelaySeconds; // first sample within 40 dB of the peak
     int preDelaySamples = -1;
-    Figure tailCorrelation;  // of the channels from 80 ms after the onset, lags within 1 ms
+    Figure tailCorrelation; // of the channels from 80 ms after the onset, lags within 1 ms
     std::vector<Band> bands; // octave bands, then broadband
 
     static constexpr double onsetThresholdDb = -40.0;

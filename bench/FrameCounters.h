@@ -8,5 +8,6 @@ inline void reportPerFrame (benchmark::State& state, double framesPerIteration)
 {
     const auto frames = static_cast<double> (state.iterations()) * framesPerIteration;
     state.SetItemsProcessed (static_cast<int64_t> (frames));
-    state.counters["time_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_frame"] =
+        benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -36,7 +36,8 @@ void linearModel (benchmark::State& state, neural::Linear::Form form)
 
     reportPerFrame (state, block_length);
     const double multiply_adds = double (receptive_field) * block_length;
-    state.counters["MAC/s"] = benchmark::Counter (multiply_adds * double (state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["MAC/s"] =
+        benchmark::Counter (multiply_adds * double (state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_LinearDirect (benchmark::State& state)

@@ -25,8 +25,12 @@ void ParameterSnapshot::read() noexcept
 DattorroPlate::Settings ParameterSnapshot::plate() const noexcept
 {
     const auto& v = *this;
-    return { v[Param::fly], v[Param::reverbLift] / 100.0f, v[Param::reverbGlow] / 100.0f,
-             v[Param::reverbBandwidth] / 100.0f, v[Param::reverbPreDelay], v[Param::reverbWidth] / 100.0f };
+    return { v[Param::fly],
+             v[Param::reverbLift] / 100.0f,
+             v[Param::reverbGlow] / 100.0f,
+             v[Param::reverbBandwidth] / 100.0f,
+             v[Param::reverbPreDelay],
+             v[Param::reverbWidth] / 100.0f };
 }
 
 OutputEQ::Settings ParameterSnapshot::equaliser() const noexcept

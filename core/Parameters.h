@@ -26,11 +26,13 @@ inline constexpr const char* eqHighMidQ = "eq_hm_q";
 } // namespace ParameterIDs
 
 // Positions in parameterSpecs, for code that reads values by index.
+// clang-format off
 enum class Param
 {
     fly, dryWet, reverbHighPass, reverbBandwidth, reverbPreDelay, reverbLift, reverbGlow, reverbWidth,
     eqLowPassFreq, eqLowMidFreq, eqLowMidGain, eqLowMidQ, eqHighMidFreq, eqHighMidGain, eqHighMidQ
 };
+// clang-format on
 
 inline constexpr int numParameters = 15;
 
@@ -42,6 +44,7 @@ struct ParameterSpec
     float start, end, interval, skew, defaultValue;
 };
 
+// clang-format off
 inline constexpr std::array<ParameterSpec, numParameters> parameterSpecs {{
     { Param::fly,            ParameterIDs::fly,               "Fly",              0.3f, 12.0f, 0.1f, 1.0f, 3.0f },
     { Param::dryWet,         ParameterIDs::dryWet,            "Mix",              0.0f, 100.0f, 0.1f, 1.0f, 100.0f },
@@ -59,6 +62,7 @@ inline constexpr std::array<ParameterSpec, numParameters> parameterSpecs {{
     { Param::eqHighMidGain,  ParameterIDs::eqHighMidGain,     "EQ High-Mid Gain", -12.0f, 12.0f, 0.1f, 1.0f, 0.0f },
     { Param::eqHighMidQ,     ParameterIDs::eqHighMidQ,        "EQ High-Mid Q",    0.1f, 10.0f, 0.01f, 0.5f, 1.0f },
 }};
+// clang-format on
 
 constexpr const ParameterSpec& specOf (Param p) noexcept
 {

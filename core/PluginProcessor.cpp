@@ -56,8 +56,7 @@ std::unique_ptr<neural::DSP> loadToneModel (const juce::File& modelFile)
             return model;
     }
     catch (...)
-    {
-    }
+    {}
     return {};
 }
 } // namespace
@@ -66,11 +65,9 @@ LumivelleProcessor::LumivelleProcessor (const juce::File& modelFile)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, stateType, createParameterLayout()),
-      settings (parameters),
+      parameters (*this, nullptr, stateType, createParameterLayout()), settings (parameters),
       model (loadToneModel (modelFile))
-{
-}
+{}
 
 LumivelleProcessor::~LumivelleProcessor() = default;
 
@@ -86,10 +83,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout LumivelleProcessor::createPa
 
     for (const auto& spec : parameterSpecs)
         layout.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { spec.id, 0 },
-            spec.name,
-            juce::NormalisableRange<float> (spec.start, spec.end, spec.interval, spec.skew),
-            spec.defaultValue,
+            juce::ParameterID { spec.id, 0 }, spec.name,
+            juce::NormalisableRange<float> (spec.start, spec.end, spec.interval, spec.skew), spec.defaultValue,
             // A host's typed value goes through the guarded reader.
             juce::AudioParameterFloatAttributes().withValueFromStringFunction (
                 [] (const juce::String& text) { return static_cast<float> (readTypedNumber (text)); })));
@@ -212,8 +207,7 @@ void LumivelleProcessor::takeDryCopy (const juce::AudioBuffer<float>& buffer, in
 {
     // Grows only for a block larger than announced; the storage is kept.
     dryBuffer.setSize (juce::jmax (numChannels, dryBuffer.getNumChannels()),
-                       juce::jmax (numSamples, dryBuffer.getNumSamples()),
-                       false, false, true);
+                       juce::jmax (numSamples, dryBuffer.getNumSamples()), false, false, true);
 
     for (int c = 0; c < numChannels; ++c)
         dryBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
@@ -276,7 +270,8 @@ void LumivelleProcessor::equaliseAndMixPiece (juce::AudioBuffer<float>& buffer, 
         OutputEQ::StereoFrames equaliser (outputEQ);
         if (equaliser.canSkipFlatBells (buffer.getReadPointer (0, start), buffer.getReadPointer (1, start), length))
             mix.process (buffer, dryBuffer, numChannels, start, length,
-                         [&equaliser] (float& left, float& right) noexcept { equaliser.processSkippingFlatBells (left, right); });
+                         [&equaliser] (float& left, float& right) noexcept
+                         { equaliser.processSkippingFlatBells (left, right); });
         else
             mix.process (buffer, dryBuffer, numChannels, start, length,
                          [&equaliser] (float& left, float& right) noexcept { equaliser.process (left, right); });
@@ -285,8 +280,8 @@ void LumivelleProcessor::equaliseAndMixPiece (juce::AudioBuffer<float>& buffer, 
 
     outputEQ.process (buffer, start, length);
     if (copyingSpectrum && numChannels >= 1)
-        spectrumTap.push (buffer.getReadPointer (0, start), buffer.getReadPointer (juce::jmin (1, numChannels - 1), start),
-                          length);
+        spectrumTap.push (buffer.getReadPointer (0, start),
+                          buffer.getReadPointer (juce::jmin (1, numChannels - 1), start), length);
     mix.process (buffer, dryBuffer, numChannels, start, length, [] (float&, float&) noexcept {});
 }
 

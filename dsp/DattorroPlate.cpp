@@ -58,7 +58,10 @@ int DattorroPlate::runLengthFor (const BlockSetup& setup) const noexcept
     // The modulated allpasses gather all their reads before writing; their
     // shortest delay is at least trunc(base - excursion), since the sine never
     // goes below -1 and rounding keeps the order.
-    const auto modulatedReach = [this] (float baseDelay) { return (int) (baseDelay - excursion) - 1; };
+    const auto modulatedReach = [this] (float baseDelay)
+    {
+        return (int) (baseDelay - excursion) - 1;
+    };
 
     // The output taps and the reads of the first delays come before the run
     // writes the tank.
@@ -68,9 +71,9 @@ int DattorroPlate::runLengthFor (const BlockSetup& setup) const noexcept
     for (const auto* delays : { setup.leftExtra.data(), setup.rightExtra.data() })
         shortestRead = std::min (shortestRead, *std::min_element (delays, delays + extraTapCount));
 
-    const int limit = std::min ({ maxRun, crossReach, (int) shortestRead,
-                                  modulatedReach (setup.leftHalf.modulationBase),
-                                  modulatedReach (setup.rightHalf.modulationBase) });
+    const int limit =
+        std::min ({ maxRun, crossReach, (int) shortestRead, modulatedReach (setup.leftHalf.modulationBase),
+                    modulatedReach (setup.rightHalf.modulationBase) });
     return std::max (1, limit);
 }
 
@@ -146,8 +149,8 @@ void DattorroPlate::reset() noexcept
     preDelayRight.clear();
     for (auto& diffuser : inputDiffusers)
         diffuser.clear();
-    for (auto* line : { &tankAllpass1, &tankDelay1, &tankAllpass2, &tankDelay2,
-                        &tankAllpass3, &tankDelay3, &tankAllpass4, &tankDelay4 })
+    for (auto* line : { &tankAllpass1, &tankDelay1, &tankAllpass2, &tankDelay2, &tankAllpass3, &tankDelay3,
+                        &tankAllpass4, &tankDelay4 })
         line->clear();
 
     state = LoopState {};
@@ -230,7 +233,10 @@ void DattorroPlate::setWidth (float amount) noexcept
 DattorroPlate::BlockSetup DattorroPlate::makeBlockSetup() noexcept
 {
     BlockSetup setup;
-    const auto length = [this] (Line line) { return (Position) getWorkingLength (line); };
+    const auto length = [this] (Line line)
+    {
+        return (Position) getWorkingLength (line);
+    };
 
     setup.preDelayLeft = viewOf (preDelayLeft);
     setup.preDelayRight = viewOf (preDelayRight);
@@ -247,10 +253,20 @@ DattorroPlate::BlockSetup DattorroPlate::makeBlockSetup() noexcept
 
     setup.tankDelays = { viewOf (tankDelay1), viewOf (tankDelay2), viewOf (tankDelay3), viewOf (tankDelay4) };
 
-    setup.leftHalf = { viewOf (tankAllpass1), viewOf (tankDelay1), viewOf (tankAllpass2), viewOf (tankDelay2),
-                       (float) getWorkingLength (Line::tankAllpass1), length (Line::tankDelay1), length (Line::tankAllpass2) };
-    setup.rightHalf = { viewOf (tankAllpass3), viewOf (tankDelay3), viewOf (tankAllpass4), viewOf (tankDelay4),
-                        (float) getWorkingLength (Line::tankAllpass3), length (Line::tankDelay3), length (Line::tankAllpass4) };
+    setup.leftHalf = { viewOf (tankAllpass1),
+                       viewOf (tankDelay1),
+                       viewOf (tankAllpass2),
+                       viewOf (tankDelay2),
+                       (float) getWorkingLength (Line::tankAllpass1),
+                       length (Line::tankDelay1),
+                       length (Line::tankAllpass2) };
+    setup.rightHalf = { viewOf (tankAllpass3),
+                        viewOf (tankDelay3),
+                        viewOf (tankAllpass4),
+                        viewOf (tankDelay4),
+                        (float) getWorkingLength (Line::tankAllpass3),
+                        length (Line::tankDelay3),
+                        length (Line::tankAllpass4) };
     setup.tankOutLeftDelay = length (Line::tankDelay2);
     setup.tankOutRightDelay = length (Line::tankDelay4);
 
@@ -329,7 +345,8 @@ void DattorroPlate::levelTaps (Run& run, int length) noexcept
     for (size_t i = 0; i < (size_t) length; ++i)
     {
         const float tankGain = run.tankGain[i];
-        const float rightTilt = 1.0f + 0.6f * (std::sqrt (3.0f * tankGain + 2.0f) / std::sqrt (2.0f * tankGain + 3.0f) - 1.0f);
+        const float rightTilt =
+            1.0f + 0.6f * (std::sqrt (3.0f * tankGain + 2.0f) / std::sqrt (2.0f * tankGain + 3.0f) - 1.0f);
         run.leftMain[i] = 0.81f * (run.leftMain[i] + 0.5f * run.leftExtra[i]);
         run.rightMain[i] = 0.81f * (run.rightMain[i] + 0.5f * run.rightExtra[i]) * rightTilt;
     }
@@ -358,7 +375,8 @@ void DattorroPlate::allowAvx2 (bool allowed) noexcept
     avx2Allowed.store (allowed, std::memory_order_relaxed);
 }
 
-void DattorroPlate::processRuns (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept
+void DattorroPlate::processRuns (const BlockSetup& setup, LoopState& s, float* left, float* right,
+                                 int numSamples) noexcept
 {
     for (int done = 0; done < numSamples;)
     {
@@ -381,9 +399,9 @@ void DattorroPlate::processRunsBaseline (const BlockSetup& setup, LoopState& s, 
     processRuns (setup, s, left, right, numSamples);
 }
 
-LUMIVELLE_FLATTEN LUMIVELLE_TARGET_AVX2
-void DattorroPlate::processRunsAvx2 (const BlockSetup& setup, LoopState& s, float* left, float* right,
-                                     int numSamples) noexcept
+LUMIVELLE_FLATTEN LUMIVELLE_TARGET_AVX2 void DattorroPlate::processRunsAvx2 (const BlockSetup& setup, LoopState& s,
+                                                                             float* left, float* right,
+                                                                             int numSamples) noexcept
 {
     processRuns (setup, s, left, right, numSamples);
 }
@@ -411,8 +429,8 @@ void DattorroPlate::processRun (const BlockSetup& setup, LoopState& s, float* le
     readStretch (setup.preDelayRight, start - setup.preDelay, run.preDelayedRight.data(), length);
 
     // What the run reads from the tank.
-    sumSide<leftMainTaps, leftExtraTaps> (setup.leftMain, setup.leftExtra, setup.tankDelays, start,
-                                          run.leftMain.data(), run.leftExtra.data(), length);
+    sumSide<leftMainTaps, leftExtraTaps> (setup.leftMain, setup.leftExtra, setup.tankDelays, start, run.leftMain.data(),
+                                          run.leftExtra.data(), length);
     sumSide<rightMainTaps, rightExtraTaps> (setup.rightMain, setup.rightExtra, setup.tankDelays, start,
                                             run.rightMain.data(), run.rightExtra.data(), length);
     readStretch (setup.leftHalf.firstDelay, start - setup.leftHalf.firstDelayRead, run.leftLoop.data(), length);
@@ -434,12 +452,13 @@ void DattorroPlate::processRun (const BlockSetup& setup, LoopState& s, float* le
         allpassStretch (setup.diffusers[d], start, setup.diffuserDelays[d], diffuserCoefficients[d],
                         run.diffused.data(), length);
 
-    const TankRun tank { run.diffused.data(), run.tankGain.data(), run.modulationLeft.data(),
-                         run.modulationRight.data(), run.leftTank.data(), run.rightTank.data(),
-                         run.feedback.data(), run.cubic };
+    const TankRun tank { run.diffused.data(),       run.tankGain.data(),
+                         run.modulationLeft.data(), run.modulationRight.data(),
+                         run.leftTank.data(),       run.rightTank.data(),
+                         run.feedback.data(),       run.cubic };
     tankToFirstDelays (setup.leftHalf, setup.rightHalf,
-                       { setup.tankOutLeftDelay, setup.tankOutRightDelay, s.tankOutLeft, s.tankOutRight },
-                       tank, start, length);
+                       { setup.tankOutLeftDelay, setup.tankOutRightDelay, s.tankOutLeft, s.tankOutRight }, tank, start,
+                       length);
     loopToSecondDelays (setup.leftHalf, setup.rightHalf, run.leftLoop.data(), run.rightLoop.data(), start, length);
 
     const Position last = start + (Position) (length - 1);

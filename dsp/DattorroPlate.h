@@ -21,9 +21,18 @@ class DattorroPlate
 public:
     enum class Line
     {
-        inputDiffuser1, inputDiffuser2, inputDiffuser3, inputDiffuser4,
-        tankAllpass1, tankDelay1, tankAllpass2, tankDelay2,
-        tankAllpass3, tankDelay3, tankAllpass4, tankDelay4
+        inputDiffuser1,
+        inputDiffuser2,
+        inputDiffuser3,
+        inputDiffuser4,
+        tankAllpass1,
+        tankDelay1,
+        tankAllpass2,
+        tankDelay2,
+        tankAllpass3,
+        tankDelay3,
+        tankAllpass4,
+        tankDelay4
     };
 
     // The user's settings, applied once per block: decay in seconds, the
@@ -70,14 +79,14 @@ public:
     // Working delay of a line at the current size and rate.
     int getWorkingLength (Line line) const noexcept;
 
-    float getSize() const noexcept              { return size; }
-    float getBandwidth() const noexcept         { return bandwidth; }
-    float getLiftAmount() const noexcept        { return liftAmount; }
-    float getGlowAmount() const noexcept        { return glowAmount; }
-    int getPreDelaySamples() const noexcept     { return preDelaySamples; }
-    float getDecayTarget() const noexcept       { return decayTarget; }
-    float getDampingTarget() const noexcept     { return dampingTarget; }
-    float getWidth() const noexcept             { return width; }
+    float getSize() const noexcept { return size; }
+    float getBandwidth() const noexcept { return bandwidth; }
+    float getLiftAmount() const noexcept { return liftAmount; }
+    float getGlowAmount() const noexcept { return glowAmount; }
+    int getPreDelaySamples() const noexcept { return preDelaySamples; }
+    float getDecayTarget() const noexcept { return decayTarget; }
+    float getDampingTarget() const noexcept { return dampingTarget; }
+    float getWidth() const noexcept { return width; }
 
     // process() works through a block in runs of at most this many samples,
     // one stage at a time over the whole run. Every line has this much room
@@ -111,14 +120,15 @@ private:
     BlockSetup makeBlockSetup() noexcept;
     int runLengthFor (const BlockSetup& setup) const noexcept;
     void processRuns (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept;
-    void processRunsBaseline (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept;
+    void processRunsBaseline (const BlockSetup& setup, LoopState& s, float* left, float* right,
+                              int numSamples) noexcept;
     void processRunsAvx2 (const BlockSetup& setup, LoopState& s, float* left, float* right, int numSamples) noexcept;
     void processRun (const BlockSetup& setup, LoopState& s, float* left, float* right, int length) noexcept;
     void runInputRecursions (const BlockSetup& setup, LoopState& s, Run& run, int length) const noexcept;
     static void levelTaps (Run& run, int length) noexcept;
     void runLoopAndOutputRecursions (LoopState& s, Run& run, float* left, float* right, int length) const noexcept;
     void allocateLines();
-    bool isPrepared() const noexcept            { return preDelayLeft.isAllocated(); }
+    bool isPrepared() const noexcept { return preDelayLeft.isAllocated(); }
 
     double sampleRate = 44100.0;
 

@@ -30,16 +30,16 @@ public:
         mask = size - 1;
     }
 
-    void clear() noexcept                       { std::fill (buffer.begin(), buffer.end(), 0.0f); }
-    bool isAllocated() const noexcept           { return ! buffer.empty(); }
-    int getAllocatedSize() const noexcept       { return static_cast<int> (buffer.size()); }
+    void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
+    bool isAllocated() const noexcept { return ! buffer.empty(); }
+    int getAllocatedSize() const noexcept { return static_cast<int> (buffer.size()); }
 
-    void write (std::uint32_t position, float value) noexcept      { buffer[position & mask] = value; }
-    float read (std::uint32_t position) const noexcept             { return buffer[position & mask]; }
+    void write (std::uint32_t position, float value) noexcept { buffer[position & mask] = value; }
+    float read (std::uint32_t position) const noexcept { return buffer[position & mask]; }
 
     // Raw view for inner loops that keep pointer and mask in registers.
-    float* data() noexcept                      { return buffer.data(); }
-    std::uint32_t getMask() const noexcept      { return mask; }
+    float* data() noexcept { return buffer.data(); }
+    std::uint32_t getMask() const noexcept { return mask; }
 
 private:
     std::vector<float> buffer;

@@ -23,8 +23,8 @@ public:
 
     // wet holds the processed block and receives the output; dry holds the
     // copy taken before the reverb. Both have at least numChannels x numSamples.
-    void process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
-                  int numChannels, int numSamples) noexcept
+    void process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry, int numChannels,
+                  int numSamples) noexcept
     {
         process (wet, dry, numChannels, 0, numSamples, [] (float&, float&) noexcept {});
     }
@@ -35,8 +35,8 @@ public:
     // envelope's chain of dependent operations then overlaps the stage's.
     // Needs at least two channels. Mixes the samples from startSample on.
     template <typename WetStage>
-    void process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
-                  int numChannels, int startSample, int numSamples, WetStage&& finishWetFrame) noexcept;
+    void process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry, int numChannels, int startSample,
+                  int numSamples, WetStage&& finishWetFrame) noexcept;
 
     // Lets the dry envelope start again from silence; the mix ramp is kept.
     void reset() noexcept { outputEnvelope = 0.0f; }
@@ -47,8 +47,8 @@ private:
     static constexpr int chunkLength = 64;
 
     template <typename WetStage>
-    void computeShares (const float* dryLeft, const float* dryRight, float* wetLeft, float* wetRight,
-                        float* dryShare, float* wetShare, int numSamples, WetStage& finishWetFrame) noexcept;
+    void computeShares (const float* dryLeft, const float* dryRight, float* wetLeft, float* wetRight, float* dryShare,
+                        float* wetShare, int numSamples, WetStage& finishWetFrame) noexcept;
     static void mixChannel (const float* dryShare, const float* wetShare, const float* dry, float* out,
                             int numSamples) noexcept;
 
@@ -91,8 +91,8 @@ void DuckedMix::computeShares (const float* dryLeft, const float* dryRight, floa
 }
 
 template <typename WetStage>
-void DuckedMix::process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
-                         int numChannels, int startSample, int numSamples, WetStage&& finishWetFrame) noexcept
+void DuckedMix::process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry, int numChannels,
+                         int startSample, int numSamples, WetStage&& finishWetFrame) noexcept
 {
     if (numChannels < 1)
         return;
@@ -105,10 +105,11 @@ void DuckedMix::process (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<
     {
         const int length = std::min (chunkLength, end - start);
         computeShares (dry.getReadPointer (0, start), dry.getReadPointer (second, start),
-                       wet.getWritePointer (0, start), wet.getWritePointer (second, start),
-                       dryShare.data(), wetShare.data(), length, finishWetFrame);
+                       wet.getWritePointer (0, start), wet.getWritePointer (second, start), dryShare.data(),
+                       wetShare.data(), length, finishWetFrame);
 
         for (int c = 0; c < numChannels; ++c)
-            mixChannel (dryShare.data(), wetShare.data(), dry.getReadPointer (c, start), wet.getWritePointer (c, start), length);
+            mixChannel (dryShare.data(), wetShare.data(), dry.getReadPointer (c, start), wet.getWritePointer (c, start),
+                        length);
     }
 }

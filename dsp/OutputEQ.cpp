@@ -47,10 +47,8 @@ OutputEQ::Coefficients::Ptr makeUnitySection()
 } // namespace
 
 OutputEQ::OutputEQ()
-    : highPassCoefficients (makeUnitySection()),
-      lowMidCoefficients (makeUnitySection()),
-      highMidCoefficients (makeUnitySection()),
-      lowPassCoefficients (makeUnitySection())
+    : highPassCoefficients (makeUnitySection()), lowMidCoefficients (makeUnitySection()),
+      highMidCoefficients (makeUnitySection()), lowPassCoefficients (makeUnitySection())
 {
     // Until prepare, process() leaves the signal as it is.
 }
@@ -119,7 +117,10 @@ void OutputEQ::update (const Settings& settings, int blockLength) noexcept
 
     const float glide = glideFactor (blockLength);
     // Filters at rest (as after a prepare) hold nothing that could ring.
-    const auto glideOf = [this, glide] (Section section) { return isAtRest (section) ? noGlide : glide; };
+    const auto glideOf = [this, glide] (Section section)
+    {
+        return isAtRest (section) ? noGlide : glide;
+    };
 
     const float highPass = glideTowards (highPassTarget, highPassFreq, glideOf (Section::highPass));
     if (movedFrom (highPass, highPassFreq, frequencyTolerance))
@@ -131,8 +132,8 @@ void OutputEQ::update (const Settings& settings, int blockLength) noexcept
     const float frequency = glideTowards (lowMidTarget, lowMidFreq, glideOf (Section::lowMid));
     updatePeak (*lowMidCoefficients, lowMidFreq, lowMidGain, lowMidQ, frequency, gain, q);
 
-    updatePeak (*highMidCoefficients, highMidFreq, highMidGain, highMidQ,
-                fixedHighMidFreq, fixedHighMidGain, fixedHighMidQ);
+    updatePeak (*highMidCoefficients, highMidFreq, highMidGain, highMidQ, fixedHighMidFreq, fixedHighMidGain,
+                fixedHighMidQ);
 
     const float lowPass = glideTowards (lowPassTarget, lowPassFreq, glideOf (Section::lowPass));
     if (movedFrom (lowPass, lowPassFreq, frequencyTolerance))
@@ -167,8 +168,8 @@ bool OutputEQ::isAtRest (Section section) const noexcept
     return true;
 }
 
-void OutputEQ::updatePeak (Coefficients& target, float& storedFreq, float& storedGain, float& storedQ,
-                           float frequency, float gainDb, float q) noexcept
+void OutputEQ::updatePeak (Coefficients& target, float& storedFreq, float& storedGain, float& storedQ, float frequency,
+                           float gainDb, float q) noexcept
 {
     if (movedFrom (frequency, storedFreq, frequencyTolerance) || movedFrom (gainDb, storedGain, gainTolerance)
         || movedFrom (q, storedQ, qTolerance))
@@ -246,8 +247,8 @@ bool OutputEQ::StereoFrames::canSkipFlatBells (const float* leftSamples, const f
         const auto& q = cascade[k];
         const auto& l = eq.left.sections[k];
         const auto& r = eq.right.sections[k];
-        return q.b0 == 1.0f && q.b1 == q.a1 && q.b2 == q.a2
-               && l.s1 == 0.0f && l.s2 == 0.0f && r.s1 == 0.0f && r.s2 == 0.0f;
+        return q.b0 == 1.0f && q.b1 == q.a1 && q.b2 == q.a2 && l.s1 == 0.0f && l.s2 == 0.0f && r.s1 == 0.0f
+               && r.s2 == 0.0f;
     };
     if (! flatAndAtRest (1) || ! flatAndAtRest (2))
         return false;
@@ -303,10 +304,14 @@ const OutputEQ::Coefficients& OutputEQ::getCoefficients (Section section) const 
 {
     switch (section)
     {
-        case Section::highPass: return *highPassCoefficients;
-        case Section::lowMid:   return *lowMidCoefficients;
-        case Section::highMid:  return *highMidCoefficients;
-        case Section::lowPass:  return *lowPassCoefficients;
+        case Section::highPass:
+            return *highPassCoefficients;
+        case Section::lowMid:
+            return *lowMidCoefficients;
+        case Section::highMid:
+            return *highMidCoefficients;
+        case Section::lowPass:
+            return *lowPassCoefficients;
     }
     return *highPassCoefficients;
 }

@@ -22,7 +22,13 @@ public:
     // Raw biquad values b0, b1, b2, a0, a1, a2 (not yet divided by a0).
     using Design = std::array<float, 6>;
 
-    enum class Section { highPass, lowMid, highMid, lowPass };
+    enum class Section
+    {
+        highPass,
+        lowMid,
+        highMid,
+        lowPass
+    };
 
     // The filter states of one channel's four sections, in processing order
     // (high-pass, low-mid, high-mid, low-pass). Each section is a transposed
@@ -36,7 +42,7 @@ public:
             float s1 = 0.0f, s2 = 0.0f;
         };
 
-        void reset() noexcept       { sections = {}; }
+        void reset() noexcept { sections = {}; }
 
         std::array<SectionState, 4> sections;
     };
@@ -122,7 +128,10 @@ public:
     void process (juce::AudioBuffer<float>& buffer) noexcept;
     void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
-    bool isPrepared() const noexcept            { return prepared; }
+    bool isPrepared() const noexcept
+    {
+        return prepared;
+    }
 
     // The filter designs, shared with anything that draws the curve.
     static Design designHighPass (float frequency, double sampleRate) noexcept;
@@ -150,8 +159,8 @@ private:
     static void filter (const Cascade& cascade, std::array<ChannelFilters*, numChannels> filters,
                         std::array<float*, numChannels> channels, int numSamples) noexcept;
     // Redesigns a bell when one of its settings moved beyond its tolerance.
-    void updatePeak (Coefficients& target, float& storedFreq, float& storedGain, float& storedQ,
-                     float frequency, float gainDb, float q) noexcept;
+    void updatePeak (Coefficients& target, float& storedFreq, float& storedGain, float& storedQ, float frequency,
+                     float gainDb, float q) noexcept;
     bool isAtRest (Section section) const noexcept;
 
     double sampleRate = 44100.0;
@@ -187,15 +196,14 @@ inline OutputEQ::Cascade OutputEQ::currentCascade() const noexcept
         const float* c = set.getRawCoefficients();
         return Biquad { c[0], c[1], c[2], c[3], c[4] };
     };
-    return { sectionOf (*highPassCoefficients), sectionOf (*lowMidCoefficients),
-             sectionOf (*highMidCoefficients), sectionOf (*lowPassCoefficients) };
+    return { sectionOf (*highPassCoefficients), sectionOf (*lowMidCoefficients), sectionOf (*highMidCoefficients),
+             sectionOf (*lowPassCoefficients) };
 }
 
 #if LUMIVELLE_SSE2
 // Inline, like process(), so that once a caller's loop is inlined the
 // sections can live in registers rather than in memory.
-inline OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept
-    : eq (owner)
+inline OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept : eq (owner)
 {
     const auto cascade = eq.currentCascade();
     for (size_t k = 0; k < sections.size(); ++k)
@@ -203,8 +211,13 @@ inline OutputEQ::StereoFrames::StereoFrames (OutputEQ& owner) noexcept
         const auto& q = cascade[k];
         const auto& l = eq.left.sections[k];
         const auto& r = eq.right.sections[k];
-        sections[k] = { _mm_set1_ps (q.b0), _mm_set1_ps (q.b1), _mm_set1_ps (q.b2), _mm_set1_ps (q.a1),
-                        _mm_set1_ps (q.a2), _mm_setr_ps (l.s1, r.s1, 0.0f, 0.0f), _mm_setr_ps (l.s2, r.s2, 0.0f, 0.0f) };
+        sections[k] = { _mm_set1_ps (q.b0),
+                        _mm_set1_ps (q.b1),
+                        _mm_set1_ps (q.b2),
+                        _mm_set1_ps (q.a1),
+                        _mm_set1_ps (q.a2),
+                        _mm_setr_ps (l.s1, r.s1, 0.0f, 0.0f),
+                        _mm_setr_ps (l.s2, r.s2, 0.0f, 0.0f) };
     }
 }
 

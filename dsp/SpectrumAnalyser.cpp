@@ -4,12 +4,9 @@
 #include <cmath>
 
 SpectrumAnalyser::SpectrumAnalyser (std::vector<float> displayFrequencies)
-    : frequencies (std::move (displayFrequencies)),
-      window (static_cast<size_t> (fftSize)),
-      history (static_cast<size_t> (fftSize), 0.0f),
-      work (static_cast<size_t> (2 * fftSize), 0.0f),
-      cumulativePower (static_cast<size_t> (fftSize / 2 + 2), 0.0),
-      levels (frequencies.size(), floorDb),
+    : frequencies (std::move (displayFrequencies)), window (static_cast<size_t> (fftSize)),
+      history (static_cast<size_t> (fftSize), 0.0f), work (static_cast<size_t> (2 * fftSize), 0.0f),
+      cumulativePower (static_cast<size_t> (fftSize / 2 + 2), 0.0), levels (frequencies.size(), floorDb),
       peaks (frequencies.size(), floorDb)
 {
     juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), window.size(),
@@ -63,7 +60,8 @@ void SpectrumAnalyser::update (float elapsedSeconds) noexcept
 {
     // Oldest sample first, windowed.
     for (int i = 0; i < fftSize; ++i)
-        work[static_cast<size_t> (i)] = history[static_cast<size_t> ((writePosition + i) % fftSize)] * window[static_cast<size_t> (i)];
+        work[static_cast<size_t> (i)] =
+            history[static_cast<size_t> ((writePosition + i) % fftSize)] * window[static_cast<size_t> (i)];
     std::fill (work.begin() + fftSize, work.end(), 0.0f);
     fft.performFrequencyOnlyForwardTransform (work.data(), true);
 

@@ -18,7 +18,8 @@ void ConfigParserRegistry::registerParser (const std::string& name, ConfigParser
     _parsers.emplace (name, std::move (parser));
 }
 
-std::unique_ptr<ModelConfig> ConfigParserRegistry::parse (const std::string& name, const nlohmann::json& config, double sample_rate) const
+std::unique_ptr<ModelConfig> ConfigParserRegistry::parse (const std::string& name, const nlohmann::json& config,
+                                                          double sample_rate) const
 {
     const auto entry = _parsers.find (name);
     if (entry == _parsers.end())

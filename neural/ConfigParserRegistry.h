@@ -20,7 +20,8 @@ public:
     static ConfigParserRegistry& instance();
 
     void registerParser (const std::string& name, ConfigParser parser);
-    std::unique_ptr<ModelConfig> parse (const std::string& name, const nlohmann::json& config, double sample_rate) const;
+    std::unique_ptr<ModelConfig> parse (const std::string& name, const nlohmann::json& config,
+                                        double sample_rate) const;
 
 private:
     ConfigParserRegistry() = default;

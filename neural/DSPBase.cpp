@@ -27,9 +27,7 @@ void fill_silence (float* channel, int num_frames)
 } // namespace
 
 DSP::DSP (int in_channels, int out_channels, double expected_sample_rate)
-    : _expected_sample_rate (expected_sample_rate),
-      _in_channels (in_channels),
-      _out_channels (out_channels)
+    : _expected_sample_rate (expected_sample_rate), _in_channels (in_channels), _out_channels (out_channels)
 {
     check_channel_counts (in_channels, out_channels);
 }
@@ -46,7 +44,8 @@ void DSP::prewarm()
     const int block = std::max (1, _max_buffer_size);
     const auto block_length = static_cast<std::size_t> (block);
     std::vector<std::vector<float>> inputs (static_cast<std::size_t> (_in_channels), std::vector<float> (block_length));
-    std::vector<std::vector<float>> outputs (static_cast<std::size_t> (_out_channels), std::vector<float> (block_length));
+    std::vector<std::vector<float>> outputs (static_cast<std::size_t> (_out_channels),
+                                             std::vector<float> (block_length));
     std::vector<float*> input_pointers, output_pointers;
     for (auto& channel : inputs)
         input_pointers.push_back (channel.data());

@@ -24,8 +24,8 @@ bool runs_partitioned (Linear::Form form, int receptive_field)
 }
 } // namespace
 
-Linear::Linear (int in_channels, int out_channels, int receptive_field, bool bias,
-                const std::vector<float>& weights, double expected_sample_rate, Form form)
+Linear::Linear (int in_channels, int out_channels, int receptive_field, bool bias, const std::vector<float>& weights,
+                double expected_sample_rate, Form form)
     : Buffer (in_channels, out_channels, receptive_field, expected_sample_rate)
 {
     const auto taps = static_cast<std::size_t> (receptive_field);

@@ -32,8 +32,8 @@ public:
     // the same; from 192 the partitioned one is faster for blocks of 1 to 256).
     static constexpr int PARTITIONED_FROM = 192;
 
-    Linear (int in_channels, int out_channels, int receptive_field, bool bias,
-            const std::vector<float>& weights, double expected_sample_rate, Form form = Form::automatic);
+    Linear (int in_channels, int out_channels, int receptive_field, bool bias, const std::vector<float>& weights,
+            double expected_sample_rate, Form form = Form::automatic);
 
     void process (float** input, float** output, int num_frames) override;
 

@@ -24,7 +24,8 @@ int to_int (const nlohmann::json& value, const char* key)
     if (value.is_number())
     {
         const auto number = value.get<double>();
-        if (! (number > double (std::numeric_limits<int>::min()) - 1.0 && number < double (std::numeric_limits<int>::max()) + 1.0))
+        if (! (number > double (std::numeric_limits<int>::min()) - 1.0
+               && number < double (std::numeric_limits<int>::max()) + 1.0))
             throw std::out_of_range (std::string ("Model config value \"") + key + "\" is out of range.");
     }
     return value.get<int>();

@@ -73,12 +73,8 @@ PartitionLayout PartitionLayout::for_taps (int taps, int first_size, int largest
 struct PartitionedConvolution::StageKernel
 {
     StageKernel (const PartitionLayout::Stage& stage_, const std::vector<float>& taps, float gain)
-        : stage (stage_),
-          fft (2 * stage_.size),
-          bins (stage_.size + 1),
-          stride (padded_bins (bins)),
-          real (stride * static_cast<std::size_t> (stage_.partitions), 0.0f),
-          imag (real.size(), 0.0f)
+        : stage (stage_), fft (2 * stage_.size), bins (stage_.size + 1), stride (padded_bins (bins)),
+          real (stride * static_cast<std::size_t> (stage_.partitions), 0.0f), imag (real.size(), 0.0f)
     {
         // The inverse transform scales by its length; the kernel takes that
         // out (a power of two, so exactly) along with the stages' gain.
@@ -130,7 +126,8 @@ struct PartitionedConvolution::ChannelState
     std::vector<Stage> stages;
 };
 
-PartitionedConvolution::PartitionedConvolution (const std::vector<float>& taps, int channels, const PartitionLayout& layout)
+PartitionedConvolution::PartitionedConvolution (const std::vector<float>& taps, int channels,
+                                                const PartitionLayout& layout)
     : _layout (layout)
 {
     if (channels < 1 || layout.head < 0)
@@ -191,7 +188,8 @@ void PartitionedConvolution::process (int channel, const float* input, float* ou
     }
 }
 
-void PartitionedConvolution::process_chunk (ChannelState& state, const float* input, float* output, int num_frames) noexcept
+void PartitionedConvolution::process_chunk (ChannelState& state, const float* input, float* output,
+                                            int num_frames) noexcept
 {
     append_to_history (state, input, num_frames);
 
@@ -272,7 +270,8 @@ void PartitionedConvolution::run_stage (std::size_t stage_index, ChannelState& s
 
     auto* product = kernel.fft.Spectrum();
     for (int k = 0; k < kernel.bins; ++k)
-        product[k] = { _accumulator_real[static_cast<std::size_t> (k)], _accumulator_imag[static_cast<std::size_t> (k)] };
+        product[k] = { _accumulator_real[static_cast<std::size_t> (k)],
+                       _accumulator_imag[static_cast<std::size_t> (k)] };
     kernel.fft.inverse();
 
     // The circular convolution's second half is the linear one.

@@ -45,8 +45,7 @@ fftwf_complex* as_fftw (std::complex<float>* values)
 }
 } // namespace
 
-RealFft::RealFft (int length)
-    : _length (length)
+RealFft::RealFft (int length) : _length (length)
 {
     if (length < 2 || length % 2 != 0)
         throw std::invalid_argument ("Transform length must be even and positive");

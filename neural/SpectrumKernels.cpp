@@ -11,8 +11,7 @@ namespace
 // sanitizer.
 inline void multiply_accumulate_bins (float* __restrict accumulator_real, float* __restrict accumulator_imag,
                                       const float* __restrict a_real, const float* __restrict a_imag,
-                                      const float* __restrict b_real, const float* __restrict b_imag,
-                                      int bins) noexcept
+                                      const float* __restrict b_real, const float* __restrict b_imag, int bins) noexcept
 {
     for (int k = 0; k < bins; ++k)
     {
@@ -29,9 +28,10 @@ void multiply_accumulate_baseline (float* accumulator_real, float* accumulator_i
 }
 
 #if LUMIVELLE_X86_DISPATCH
-LUMIVELLE_FLATTEN LUMIVELLE_TARGET_AVX2
-void multiply_accumulate_avx2 (float* accumulator_real, float* accumulator_imag, const float* a_real,
-                               const float* a_imag, const float* b_real, const float* b_imag, int bins) noexcept
+LUMIVELLE_FLATTEN LUMIVELLE_TARGET_AVX2 void multiply_accumulate_avx2 (float* accumulator_real, float* accumulator_imag,
+                                                                       const float* a_real, const float* a_imag,
+                                                                       const float* b_real, const float* b_imag,
+                                                                       int bins) noexcept
 {
     multiply_accumulate_bins (accumulator_real, accumulator_imag, a_real, a_imag, b_real, b_imag, bins);
 }

@@ -60,9 +60,10 @@ void verify_config_version (const std::string& version_string)
     const Version earliest = ParseVersion (EARLIEST_SUPPORTED_MODEL_FILE_VERSION);
 
     if (is_below (version, earliest))
-        throw std::runtime_error ("Model config is an unsupported version " + version_string
-                                  + ". The earliest supported version is " + earliest.toString()
-                                  + ". Try either converting the model to a more recent version, or update your version of the plugin.");
+        throw std::runtime_error (
+            "Model config is an unsupported version " + version_string + ". The earliest supported version is "
+            + earliest.toString()
+            + ". Try either converting the model to a more recent version, or update your version of the plugin.");
 
     if (version.major > latest.major || version.minor > latest.minor)
         throw std::runtime_error ("Model config is an unsupported version " + version_string

@@ -30,7 +30,8 @@ const nlohmann::json& required (const nlohmann::json& document, const char* key)
 double number_as_double (const nlohmann::json& value)
 {
     if (! value.is_number())
-        throw nlohmann::json::type_error::create (302, std::string ("type must be number, but is ") + value.type_name(), &value);
+        throw nlohmann::json::type_error::create (302, std::string ("type must be number, but is ") + value.type_name(),
+                                                  &value);
     return value.get<double>();
 }
 
@@ -155,7 +156,8 @@ std::unique_ptr<DSP> get_dsp (dspData& record)
         metadata.output_level = optional_number (record.metadata, "output_level_dbu");
     }
 
-    auto config = ConfigParserRegistry::instance().parse (record.architecture, record.config, record.expected_sample_rate);
+    auto config =
+        ConfigParserRegistry::instance().parse (record.architecture, record.config, record.expected_sample_rate);
     return create_dsp (std::move (config), std::move (record.weights), metadata);
 }
 
@@ -182,7 +184,8 @@ std::vector<float> GetWeights (const nlohmann::json& document)
     // A number beyond float range would become an infinity, and the model's
     // output would poison every later stage: the file is corrupt.
     for (const auto& weight : document.at ("weights"))
-        if (weight.is_number_float() && ! (std::abs (weight.get<double>()) <= double (std::numeric_limits<float>::max())))
+        if (weight.is_number_float()
+            && ! (std::abs (weight.get<double>()) <= double (std::numeric_limits<float>::max())))
             throw std::out_of_range ("Corrupted model file has a weight outside the float range.");
     return weights;
 }

@@ -42,11 +42,10 @@ void drawGlowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<
 } // namespace
 
 //==============================================================================
-PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree)
-    : parameters (tree), store (tree)
+PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree) : parameters (tree), store (tree)
 {
-    for (auto* child : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton,
-                                                                  &saveButton, &eqButton, &manualButton })
+    for (auto* child : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton, &saveButton,
+                                                                 &eqButton, &manualButton })
         child->setLookAndFeel (&barLookAndFeel);
 
     brandLabel.setText (brandText, juce::dontSendNotification);
@@ -62,15 +61,24 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree)
     presetBox.addListener (this);
     addAndMakeVisible (presetBox);
 
-    for (auto* button : std::initializer_list<juce::Button*> { &prevButton, &nextButton, &saveButton,
-                                                                &eqButton, &manualButton })
+    for (auto* button :
+         std::initializer_list<juce::Button*> { &prevButton, &nextButton, &saveButton, &eqButton, &manualButton })
         styleButton (*button);
 
     describeControls();
 
-    prevButton.onClick = [this] { selectPreviousPreset(); };
-    nextButton.onClick = [this] { selectNextPreset(); };
-    saveButton.onClick = [this] { savePreset(); };
+    prevButton.onClick = [this]
+    {
+        selectPreviousPreset();
+    };
+    nextButton.onClick = [this]
+    {
+        selectNextPreset();
+    };
+    saveButton.onClick = [this]
+    {
+        savePreset();
+    };
 
     eqButton.setClickingTogglesState (true);
     eqButton.onClick = [this]
@@ -92,8 +100,8 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree)
 
 PresetBar::~PresetBar()
 {
-    for (auto* child : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton,
-                                                                  &saveButton, &eqButton, &manualButton })
+    for (auto* child : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton, &saveButton,
+                                                                 &eqButton, &manualButton })
         child->setLookAndFeel (nullptr);
 }
 
@@ -278,8 +286,8 @@ void PresetBar::paintOverChildren (juce::Graphics& g)
 //==============================================================================
 void PresetBar::SaveIconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    g.setColour (findColour (highlighted || down ? juce::TextButton::textColourOnId
-                                                 : juce::TextButton::textColourOffId));
+    g.setColour (
+        findColour (highlighted || down ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
 
     const auto bounds = getLocalBounds().toFloat();
     const auto inner = bounds.reduced (0.17f * bounds.getWidth(), 0.17f * bounds.getHeight());
@@ -299,7 +307,7 @@ void PresetBar::SaveIconButton::paintButton (juce::Graphics& g, bool highlighted
     g.strokePath (disk, juce::PathStrokeType (juce::jmax (1.0f, 0.09f * s), juce::PathStrokeType::curved,
                                               juce::PathStrokeType::rounded));
 
-    g.fillRect (juce::Rectangle<float> (x0 + 0.3f * s, y0 + 0.02f * s, 0.34f * s, 0.3f * s));  // shutter
+    g.fillRect (juce::Rectangle<float> (x0 + 0.3f * s, y0 + 0.02f * s, 0.34f * s, 0.3f * s)); // shutter
     g.fillRect (juce::Rectangle<float> (x0 + 0.22f * s, y0 + 0.52f * s, 0.56f * s, 0.34f * s)); // label
 
     if (hasKeyboardFocus (false))

@@ -10,8 +10,7 @@
 
 // The strip along the bottom of the editor: brand, "EQ" toggle, preset
 // stepping, the preset list, saving, and the link to the online manual.
-class PresetBar final : public juce::Component,
-                        public juce::ComboBox::Listener
+class PresetBar final : public juce::Component, public juce::ComboBox::Listener
 {
 public:
     class SaveIconButton final : public juce::Button
@@ -62,7 +61,10 @@ public:
     std::function<void (bool)> onEQToggle;
 
     // Opens a web page; replaceable so that nothing launches a browser in tests.
-    std::function<void (const juce::URL&)> openURL = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    std::function<void (const juce::URL&)> openURL = [] (const juce::URL& url)
+    {
+        url.launchInDefaultBrowser();
+    };
 
     juce::ComboBox& getPresetBox() noexcept { return presetBox; }
     juce::Button& getEQButton() noexcept { return eqButton; }

@@ -48,19 +48,16 @@ bool comesBefore (const juce::File& a, const juce::File& b)
 
 PresetStore::PresetStore (juce::AudioProcessorValueTreeState& tree, juce::File folder)
     : parameters (tree), presetFolder (std::move (folder))
-{
-}
+{}
 
 juce::File PresetStore::getDefaultPresetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Lumivelle/Presets");
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Lumivelle/Presets");
 }
 
 juce::Array<juce::File> PresetStore::findUserPresetFiles (const juce::File& folder)
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.xml",
-                                        juce::File::FollowSymlinks::yes);
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.xml", juce::File::FollowSymlinks::yes);
     std::stable_sort (files.begin(), files.end(), comesBefore);
     return files;
 }
@@ -86,7 +83,8 @@ juce::File PresetStore::presetFileFor (const juce::String& sanitisedName) const
     // Built by hand rather than with getChildFile, which reads "~", ".." and
     // separators as paths: the file must be a direct child of the folder.
     const juce::File file (presetFolder.getFullPathName() + juce::File::getSeparatorString() + sanitisedName + ".xml");
-    if (sanitisedName.isEmpty() || sanitisedName != sanitiseName (sanitisedName) || file.getParentDirectory() != presetFolder)
+    if (sanitisedName.isEmpty() || sanitisedName != sanitiseName (sanitisedName)
+        || file.getParentDirectory() != presetFolder)
         return {};
     return file;
 }

@@ -31,8 +31,7 @@ AngelCanvas::AngelCanvas()
                                       { BinaryData::angels4_png, BinaryData::angels4_pngSize },
                                       { BinaryData::angels5_png, BinaryData::angels5_pngSize },
                                       { BinaryData::angels6_png, BinaryData::angels6_pngSize } }))
-{
-}
+{}
 
 AngelCanvas::AngelCanvas (std::vector<juce::Image> paintings)
 {
@@ -137,8 +136,7 @@ void AngelCanvas::resized()
         frameScale = likelyScale;
 
     if (std::abs (frameWidth() - scaledWidth) > cacheSizeTolerance
-        || std::abs (frameHeight() - scaledHeight) > cacheSizeTolerance
-        || scaledImages.empty())
+        || std::abs (frameHeight() - scaledHeight) > cacheSizeTolerance || scaledImages.empty())
     {
         rebuildScaledImages();
         frameCache = {};
@@ -169,11 +167,9 @@ void AngelCanvas::rebuildScaledImages()
 
 bool AngelCanvas::frameCacheMatches (int width, int height) const
 {
-    return frameCache.isValid()
-        && std::abs (frameCache.getWidth() - width) <= cacheSizeTolerance
-        && std::abs (frameCache.getHeight() - height) <= cacheSizeTolerance
-        && std::abs (cachedLevel - currentLevel) < levelEpsilon
-        && std::abs (cachedGlow - glowLevel) < levelEpsilon;
+    return frameCache.isValid() && std::abs (frameCache.getWidth() - width) <= cacheSizeTolerance
+           && std::abs (frameCache.getHeight() - height) <= cacheSizeTolerance
+           && std::abs (cachedLevel - currentLevel) < levelEpsilon && std::abs (cachedGlow - glowLevel) < levelEpsilon;
 }
 
 void AngelCanvas::copyOpaque (const juce::Image& argbFrame, juce::Image& rgbFrame)
@@ -181,8 +177,9 @@ void AngelCanvas::copyOpaque (const juce::Image& argbFrame, juce::Image& rgbFram
     const juce::Image::BitmapData source (argbFrame, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData destination (rgbFrame, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < destination.height; ++y)
-        backdrop::copyRowOpaque (destination.getLinePointer (y), reinterpret_cast<const juce::PixelARGB*> (source.getLinePointer (y)),
-                       destination.width);
+        backdrop::copyRowOpaque (destination.getLinePointer (y),
+                                 reinterpret_cast<const juce::PixelARGB*> (source.getLinePointer (y)),
+                                 destination.width);
 }
 
 void AngelCanvas::prepareFrameCache (int width, int height)
@@ -190,7 +187,9 @@ void AngelCanvas::prepareFrameCache (int width, int height)
     // Images of the right size are reused without clearing: composing and
     // copying write every one of their pixels.
     auto fits = [width, height] (const juce::Image& image)
-    { return image.isValid() && image.getWidth() == width && image.getHeight() == height; };
+    {
+        return image.isValid() && image.getWidth() == width && image.getHeight() == height;
+    };
 
     if (! fits (composition))
         composition = juce::Image (juce::Image::ARGB, width, height, true);

@@ -10,8 +10,7 @@
 // level between 0 and 1, with a warm wash, a transition flash, god rays and a
 // light source laid over them. It animates only while its level travels to a
 // new target; the finished frame is kept in an image and blitted from there.
-class AngelCanvas : public juce::Component,
-                    public juce::Timer
+class AngelCanvas : public juce::Component, public juce::Timer
 {
 public:
     // A painting in encoded form (PNG bytes and their count).

@@ -12,8 +12,7 @@ class HandleValue final : public juce::AccessibilityValueInterface
 public:
     HandleValue (juce::Slider& frequencyToUse, std::function<juce::String()> text)
         : frequency (frequencyToUse), valueText (std::move (text))
-    {
-    }
+    {}
 
     bool isReadOnly() const override { return false; }
     double getCurrentValue() const override { return frequency.getValue(); }

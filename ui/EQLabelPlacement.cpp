@@ -103,7 +103,10 @@ Rect placeHint (const Input& input, const std::vector<Rect>& bottomRowObstacles)
     for (const auto& stretch : freeStretches (panel.getX() + edgeMargin, panel.getRight() - edgeMargin, rowTop,
                                               rowTop + hintHeight, bottomRowObstacles))
     {
-        auto distanceToMiddle = [middle] (juce::Range<float> r) { return std::abs (r.clipValue (middle) - middle); };
+        auto distanceToMiddle = [middle] (juce::Range<float> r)
+        {
+            return std::abs (r.clipValue (middle) - middle);
+        };
         if (stretch.getLength() >= width && (! chosen || distanceToMiddle (stretch) < distanceToMiddle (*chosen)))
             chosen = stretch;
     }

@@ -39,7 +39,7 @@ struct HandleLabel
 struct Input
 {
     juce::Rectangle<float> panel;
-    std::array<HandleLabel, 3> handles;    // in band order: high-pass, bell, low-pass
+    std::array<HandleLabel, 3> handles; // in band order: high-pass, bell, low-pass
     std::array<float, 3> axisLabelCentres; // x of 100 Hz, 1 kHz, 10 kHz
     bool hintShown = false;
     float hintTextWidth = 0.0f;

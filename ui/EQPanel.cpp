@@ -30,9 +30,8 @@ const juce::String scrollHintText { "Use scroll to adjust Q" };
 
 // The parameters the proxies stand for, in proxy order.
 constexpr std::array<const char*, 8> proxyParameterIDs {
-    ParameterIDs::reverbHighPass, ParameterIDs::eqLowPassFreq, ParameterIDs::eqLowMidFreq,
-    ParameterIDs::eqLowMidGain,   ParameterIDs::eqLowMidQ,     ParameterIDs::eqHighMidFreq,
-    ParameterIDs::eqHighMidGain,  ParameterIDs::eqHighMidQ,
+    ParameterIDs::reverbHighPass, ParameterIDs::eqLowPassFreq, ParameterIDs::eqLowMidFreq,  ParameterIDs::eqLowMidGain,
+    ParameterIDs::eqLowMidQ,      ParameterIDs::eqHighMidFreq, ParameterIDs::eqHighMidGain, ParameterIDs::eqHighMidQ,
 };
 
 
@@ -52,8 +51,7 @@ float gainForY (float y, float height)
 }
 } // namespace
 
-EQPanel::EQPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
-    : parameters (tree), outputEQ (eq)
+EQPanel::EQPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq) : parameters (tree), outputEQ (eq)
 {
     for (auto& proxy : proxies)
     {
@@ -77,14 +75,23 @@ EQPanel::EQPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
 // Keyboard and screen-reader access to the handles, in band order.
 void EQPanel::createHandleControls()
 {
-    auto slider = [this] (Proxy proxy) -> juce::Slider& { return proxies[static_cast<size_t> (proxy)]; };
-    auto text = [this] (int band) { return [this, band] { return handleLabelText (band); }; };
+    auto slider = [this] (Proxy proxy) -> juce::Slider&
+    {
+        return proxies[static_cast<size_t> (proxy)];
+    };
+    auto text = [this] (int band)
+    {
+        return [this, band]
+        {
+            return handleLabelText (band);
+        };
+    };
 
     handleControls[static_cast<size_t> (highPassBand)] = std::make_unique<EQHandleControl> (
         "High-pass", "high-pass frequency of the reverb", slider (highPassProxy), nullptr, text (highPassBand));
-    handleControls[static_cast<size_t> (bellBand)] = std::make_unique<EQHandleControl> (
-        "Bell", "frequency and gain of the low-mid bell; scroll over it to adjust Q", slider (bellFreqProxy),
-        &slider (bellGainProxy), text (bellBand));
+    handleControls[static_cast<size_t> (bellBand)] =
+        std::make_unique<EQHandleControl> ("Bell", "frequency and gain of the low-mid bell; scroll over it to adjust Q",
+                                           slider (bellFreqProxy), &slider (bellGainProxy), text (bellBand));
     handleControls[static_cast<size_t> (lowPassBand)] = std::make_unique<EQHandleControl> (
         "Low-pass", "low-pass frequency of the output", slider (lowPassProxy), nullptr, text (lowPassBand));
 
@@ -145,8 +152,7 @@ std::array<int, 5> EQPanel::horizontalGridLines (float height)
 {
     // -12, -6, 0, +6, +12 dB
     return { static_cast<int> (height * 5.0f / 6.0f), static_cast<int> (height * 4.0f / 6.0f),
-             static_cast<int> (height / 2.0f), static_cast<int> (height / 3.0f),
-             static_cast<int> (height / 6.0f) };
+             static_cast<int> (height / 2.0f), static_cast<int> (height / 3.0f), static_cast<int> (height / 6.0f) };
 }
 
 juce::String EQPanel::highPassLabel (float frequency)
@@ -182,18 +188,22 @@ void EQPanel::setProxyValue (Proxy proxy, double value)
 
 EQPanel::HandleValues EQPanel::handleValues() const
 {
-    return { proxyValue (highPassProxy), proxyValue (bellFreqProxy), proxyValue (bellGainProxy), proxyValue (bellQProxy),
-             proxyValue (lowPassProxy) };
+    return { proxyValue (highPassProxy), proxyValue (bellFreqProxy), proxyValue (bellGainProxy),
+             proxyValue (bellQProxy), proxyValue (lowPassProxy) };
 }
 
 juce::Point<float> EQPanel::handlePosition (int band, const HandleValues& values, float w, float h)
 {
     switch (band)
     {
-        case highPassBand: return { xForFrequency (values.highPass, w), h / 2.0f };
-        case bellBand:     return { xForFrequency (values.bellFrequency, w), yForGain (values.bellGain, h) };
-        case lowPassBand:  return { xForFrequency (values.lowPass, w), h / 2.0f };
-        default:           return {};
+        case highPassBand:
+            return { xForFrequency (values.highPass, w), h / 2.0f };
+        case bellBand:
+            return { xForFrequency (values.bellFrequency, w), yForGain (values.bellGain, h) };
+        case lowPassBand:
+            return { xForFrequency (values.lowPass, w), h / 2.0f };
+        default:
+            return {};
     }
 }
 
@@ -243,8 +253,8 @@ void EQPanel::timerCallback()
     // Nyquist of the display rate instead of the audio path's 0.49 fs.
     const auto highPassCoefficients = toCoefficients (OutputEQ::designHighPass (highPass, displaySampleRate));
     const auto bellCoefficients = toCoefficients (OutputEQ::designPeak (bellFreq, bellGain, bellQ, displaySampleRate));
-    const auto lowPassCoefficients = toCoefficients (OutputEQ::designLowPass (juce::jmin (lowPass, 23000.0f),
-                                                                              displaySampleRate));
+    const auto lowPassCoefficients =
+        toCoefficients (OutputEQ::designLowPass (juce::jmin (lowPass, 23000.0f), displaySampleRate));
 
     for (size_t i = 0; i < frequencies.size(); ++i)
     {
@@ -319,7 +329,8 @@ void EQPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
 {
     // Not passed on: scrolling elsewhere over the panel does nothing.
     if (findNearestBand (e.position) == bellBand)
-        setProxyValue (bellQProxy, juce::jlimit (0.1, 10.0, static_cast<double> (proxyValue (bellQProxy)) + wheel.deltaY * 0.5));
+        setProxyValue (bellQProxy,
+                       juce::jlimit (0.1, 10.0, static_cast<double> (proxyValue (bellQProxy)) + wheel.deltaY * 0.5));
 }
 
 //==============================================================================
@@ -380,10 +391,14 @@ juce::String EQPanel::labelText (int band, const HandleValues& values)
 {
     switch (band)
     {
-        case highPassBand: return highPassLabel (values.highPass);
-        case bellBand:     return bellLabel (values.bellFrequency, values.bellGain, values.bellQ);
-        case lowPassBand:  return lowPassLabel (values.lowPass);
-        default:           return {};
+        case highPassBand:
+            return highPassLabel (values.highPass);
+        case bellBand:
+            return bellLabel (values.bellFrequency, values.bellGain, values.bellQ);
+        case lowPassBand:
+            return lowPassLabel (values.lowPass);
+        default:
+            return {};
     }
 }
 

@@ -14,8 +14,7 @@
 // The output equaliser's response on a log-frequency, ±18 dB display, with
 // handles for the high-pass, the low-mid bell and the low-pass. It only reads
 // and writes parameters; the curve is its own computation, not the live filter.
-class EQPanel final : public juce::Component,
-                      public juce::Timer
+class EQPanel final : public juce::Component, public juce::Timer
 {
 public:
     static constexpr int numPoints = 256;

@@ -4,9 +4,8 @@ namespace EditorFonts
 {
 const juce::StringArray& georgiaCandidates()
 {
-    static const juce::StringArray candidates { "Georgia",      "Gelasio",         "Charis SIL",
-                                                "DejaVu Serif", "Liberation Serif", "Noto Serif",
-                                                "Times New Roman", "FreeSerif" };
+    static const juce::StringArray candidates { "Georgia",          "Gelasio",    "Charis SIL",      "DejaVu Serif",
+                                                "Liberation Serif", "Noto Serif", "Times New Roman", "FreeSerif" };
     return candidates;
 }
 
@@ -44,7 +43,8 @@ namespace
 // have tall line spacing and would draw a third smaller than Georgia).
 float sizeCorrection()
 {
-    static const float correction = [] {
+    static const float correction = []
+    {
         const auto ratio = capHeightRatio (juce::Font (georgiaFamily(), 100.0f, juce::Font::plain));
         return ratio > 0.2f && ratio < 1.0f ? georgiaCapHeightRatio / ratio : 1.0f;
     }();

@@ -9,13 +9,13 @@ namespace
 {
 // Glow offsets around a text, in drawing order.
 constexpr std::array<std::pair<float, float>, 8> glowOffsets { { { -1.0f, -1.0f },
-                                                                  { -1.0f, 0.0f },
-                                                                  { -1.0f, 1.0f },
-                                                                  { 0.0f, -1.0f },
-                                                                  { 0.0f, 1.0f },
-                                                                  { 1.0f, -1.0f },
-                                                                  { 1.0f, 0.0f },
-                                                                  { 1.0f, 1.0f } } };
+                                                                 { -1.0f, 0.0f },
+                                                                 { -1.0f, 1.0f },
+                                                                 { 0.0f, -1.0f },
+                                                                 { 0.0f, 1.0f },
+                                                                 { 1.0f, -1.0f },
+                                                                 { 1.0f, 0.0f },
+                                                                 { 1.0f, 1.0f } } };
 
 void drawCentred (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
 {

@@ -24,8 +24,10 @@ const std::array<KnobInfo, 7> knobInfos { {
     { ParameterIDs::fly, "F L Y", "reverb decay time", "s", 1, "Fly", -1 },
     { ParameterIDs::dryWet, "M I X", "dry / wet balance", "", 0, "Mix", 5 },
     { ParameterIDs::reverbPreDelay, "PRE-DLY", "delay before reverb", " ms", 1, "Pre-delay", 4 },
-    { ParameterIDs::reverbLift, "LIFT", "lows ring on  \xe2\x86\x90     \xe2\x86\x92  lows clear fast", "", 0, "Lift", 1 },
-    { ParameterIDs::reverbGlow, "GLOW", "highs fade fast  \xe2\x86\x90     \xe2\x86\x92  highs sustain", "", 0, "Glow", 2 },
+    { ParameterIDs::reverbLift, "LIFT", "lows ring on  \xe2\x86\x90     \xe2\x86\x92  lows clear fast", "", 0, "Lift",
+      1 },
+    { ParameterIDs::reverbGlow, "GLOW", "highs fade fast  \xe2\x86\x90     \xe2\x86\x92  highs sustain", "", 0, "Glow",
+      2 },
     { ParameterIDs::reverbWidth, "WIDTH", "stereo spread", "", 0, "Width", 3 },
     { ParameterIDs::reverbBandwidth, "COLOR", "input brightness", "", 0, "Color", 0 },
 } };
@@ -69,8 +71,8 @@ juce::String readoutText (Knob knob, double value)
 {
     const auto& info = infoFor (knob);
     // roundToInt sends halves to the even neighbour; the readout keeps that.
-    const auto number = info.readoutDecimals > 0 ? juce::String (value, info.readoutDecimals)
-                                                 : juce::String (juce::roundToInt (value));
+    const auto number =
+        info.readoutDecimals > 0 ? juce::String (value, info.readoutDecimals) : juce::String (juce::roundToInt (value));
     return number + info.readoutSuffix;
 }
 
@@ -86,8 +88,7 @@ juce::Rectangle<int> tipBoxBounds (Knob knob, juce::Rectangle<int> bounds, int b
     const auto x = centredX < edgeMargin ? edgeMargin : juce::jmin (centredX, maxX);
 
     const auto faceRadius = static_cast<int> (juce::jmin (bounds.getWidth(), bounds.getHeight()) * 0.36);
-    const auto y = knob == Knob::fly ? bounds.getY() + bounds.getHeight() / 2 + faceRadius + 10
-                                     : bounds.getY() - 32;
+    const auto y = knob == Knob::fly ? bounds.getY() + bounds.getHeight() / 2 + faceRadius + 10 : bounds.getY() - 32;
 
     return { x, y, boxWidth, tipBoxHeight };
 }
@@ -101,9 +102,9 @@ juce::Rectangle<float> readoutHitArea (Knob knob, juce::Rectangle<int> bounds)
     {
         float widthFactor, topOffset, height;
     };
-    const auto shape = knob == Knob::fly ? Shape { 0.65f, 12.0f, 20.0f }
-                     : knob == Knob::mix ? Shape { 0.7f, 8.0f, 18.0f }
-                                         : Shape { 0.8f, 8.0f, 18.0f };
+    const auto shape = knob == Knob::fly   ? Shape { 0.65f, 12.0f, 20.0f }
+                       : knob == Knob::mix ? Shape { 0.7f, 8.0f, 18.0f }
+                                           : Shape { 0.8f, 8.0f, 18.0f };
 
     const auto areaWidth = w * shape.widthFactor;
     return { c.x - 0.5f * areaWidth, c.y + shape.topOffset, areaWidth, shape.height };

@@ -25,8 +25,7 @@ inline constexpr std::array<Knob, 7> allKnobs { Knob::fly,  Knob::mix,   Knob::p
                                                 Knob::glow, Knob::width, Knob::color };
 
 // The five small knobs in the order their captions are drawn.
-inline constexpr std::array<Knob, 5> smallKnobs { Knob::preDelay, Knob::lift, Knob::glow, Knob::width,
-                                                  Knob::color };
+inline constexpr std::array<Knob, 5> smallKnobs { Knob::preDelay, Knob::lift, Knob::glow, Knob::width, Knob::color };
 
 struct KnobInfo
 {

@@ -4,9 +4,7 @@
 #include "ui/EditorFonts.h"
 #include "ui/Palette.h"
 
-KnobValueEditor::KnobValueEditor (juce::Component& owner) : panel (owner)
-{
-}
+KnobValueEditor::KnobValueEditor (juce::Component& owner) : panel (owner) {}
 
 void KnobValueEditor::show (juce::Slider& knob, juce::Rectangle<float> area)
 {
@@ -30,8 +28,14 @@ void KnobValueEditor::show (juce::Slider& knob, juce::Rectangle<float> area)
 
     // Escape is deliberately not handled: only Return or leaving the field
     // commits, and nothing else closes it.
-    editor->onReturnKey = [this] { commit(); };
-    editor->onFocusLost = [this] { commit(); };
+    editor->onReturnKey = [this]
+    {
+        commit();
+    };
+    editor->onFocusLost = [this]
+    {
+        commit();
+    };
 
     panel.addAndMakeVisible (*editor);
     editor->grabKeyboardFocus();

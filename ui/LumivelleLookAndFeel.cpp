@@ -26,9 +26,12 @@ float buttonLevel (ButtonLook look)
 {
     switch (look)
     {
-        case ButtonLook::on: return 0.75f;
-        case ButtonLook::hover: return 0.55f;
-        case ButtonLook::plain: break;
+        case ButtonLook::on:
+            return 0.75f;
+        case ButtonLook::hover:
+            return 0.55f;
+        case ButtonLook::plain:
+            break;
     }
     return 0.35f;
 }
@@ -37,9 +40,12 @@ juce::Colour buttonFill (ButtonLook look)
 {
     switch (look)
     {
-        case ButtonLook::on: return Palette::buttonFillOn;
-        case ButtonLook::hover: return Palette::buttonFillHover;
-        case ButtonLook::plain: break;
+        case ButtonLook::on:
+            return Palette::buttonFillOn;
+        case ButtonLook::hover:
+            return Palette::buttonFillHover;
+        case ButtonLook::plain:
+            break;
     }
     return Palette::buttonFill;
 }
@@ -150,16 +156,16 @@ juce::Point<float> LumivelleLookAndFeel::pointerDotCentre (int x, int y, int wid
 }
 
 void LumivelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                             float sliderPosProportional, float rotaryStartAngle,
-                                             float rotaryEndAngle, juce::Slider&)
+                                             float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
+                                             juce::Slider&)
 {
     const juce::Point<float> c { static_cast<float> (x) + 0.5f * static_cast<float> (width),
                                  static_cast<float> (y) + 0.5f * static_cast<float> (height) };
     const auto R = knobRadius (width, height);
 
     fillEllipseWith (g,
-                     { Palette::knobBodyTop, c.x - 0.55f * R, c.y - 0.55f * R, Palette::knobBodyBottom,
-                       c.x + 0.55f * R, c.y + 0.55f * R, false },
+                     { Palette::knobBodyTop, c.x - 0.55f * R, c.y - 0.55f * R, Palette::knobBodyBottom, c.x + 0.55f * R,
+                       c.y + 0.55f * R, false },
                      circle (c, R));
 
     const auto R2 = 0.875f * R;
@@ -169,8 +175,8 @@ void LumivelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
                      circle (c, R2));
 
     fillEllipseWith (g,
-                     { Palette::knobSheen, c.x - 0.22f * R, c.y - 0.38f * R, Palette::knobSheenEdge,
-                       c.x + 0.12f * R, c.y + 0.08f * R, true },
+                     { Palette::knobSheen, c.x - 0.22f * R, c.y - 0.38f * R, Palette::knobSheenEdge, c.x + 0.12f * R,
+                       c.y + 0.08f * R, true },
                      { c.x - 0.68f * R, c.y - 0.72f * R, 0.88f * R, 0.62f * R });
 
     g.setColour (Palette::knobRing);
@@ -278,7 +284,8 @@ void LumivelleLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, b
 
 PopupMenuLayer* PopupMenuLayer::findFor (const juce::Component& component)
 {
-    for (auto* ancestor = component.getParentComponent(); ancestor != nullptr; ancestor = ancestor->getParentComponent())
+    for (auto* ancestor = component.getParentComponent(); ancestor != nullptr;
+         ancestor = ancestor->getParentComponent())
         for (auto* child : ancestor->getChildren())
             if (auto* layer = dynamic_cast<PopupMenuLayer*> (child))
                 return layer;

@@ -78,7 +78,10 @@ void MainPanel::describeKnob (Knob knob)
     auto& slider = getKnob (knob);
     slider.setTitle (KnobLayout::accessibleTitle (knob));
     slider.setDescription (KnobLayout::tipText (knob));
-    slider.textFromValueFunction = [knob] (double value) { return KnobLayout::readoutText (knob, value); };
+    slider.textFromValueFunction = [knob] (double value)
+    {
+        return KnobLayout::readoutText (knob, value);
+    };
 }
 
 void MainPanel::paint (juce::Graphics&)

@@ -19,9 +19,7 @@
 // The whole user interface in design units (980 wide; 720 high, 920 with
 // the equaliser shown): the animated backdrop, seven knobs, the preset bar,
 // and over them the title, captions, readouts, hover tip and a value editor.
-class MainPanel final : public juce::Component,
-                        public juce::Slider::Listener,
-                        public juce::Timer
+class MainPanel final : public juce::Component, public juce::Slider::Listener, public juce::Timer
 {
 public:
     static constexpr int designWidth = 980;

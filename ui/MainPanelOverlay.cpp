@@ -28,7 +28,10 @@ void drawCentred (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
 void drawTitle (juce::Graphics& g)
 {
     const juce::Rectangle<float> line { 0.0f, 0.0f, static_cast<float> (titleImageWidth), 64.0f };
-    auto drawAt = [&] (int dx, int dy) { drawCentred (g, titleText, line.translated (static_cast<float> (dx), static_cast<float> (dy))); };
+    auto drawAt = [&] (int dx, int dy)
+    {
+        drawCentred (g, titleText, line.translated (static_cast<float> (dx), static_cast<float> (dy)));
+    };
 
     g.setFont (EditorFonts::georgia (52.0f));
 
@@ -39,7 +42,8 @@ void drawTitle (juce::Graphics& g)
         drawAt (0, 8 + i);
     }
 
-    auto drawRing = [&] {
+    auto drawRing = [&]
+    {
         for (int dx = -2; dx <= 2; ++dx)
             for (int dy = 6; dy <= 10; ++dy)
                 if (dx != 0 || dy != 8)
@@ -65,10 +69,9 @@ void MainPanel::renderTitleImage (float physicalScale)
     titleImageTopPixel = static_cast<int> (std::floor (top));
     const auto offsetInImage = top - static_cast<float> (titleImageTopPixel);
 
-    titleImage = juce::Image (juce::Image::ARGB,
-                              static_cast<int> (std::ceil (static_cast<float> (titleImageWidth) * physicalScale)),
-                              static_cast<int> (std::ceil (static_cast<float> (titleImageHeight) * physicalScale + offsetInImage)),
-                              true);
+    titleImage = juce::Image (
+        juce::Image::ARGB, static_cast<int> (std::ceil (static_cast<float> (titleImageWidth) * physicalScale)),
+        static_cast<int> (std::ceil (static_cast<float> (titleImageHeight) * physicalScale + offsetInImage)), true);
     titleImageScale = physicalScale;
 
     juce::Graphics imageGraphics (titleImage);
@@ -81,8 +84,9 @@ void MainPanel::drawTitleImage (juce::Graphics& g) const
     if (titleImageScale == 1.0f)
         g.drawImageAt (titleImage, 0, titleTop);
     else
-        g.drawImageTransformed (titleImage, juce::AffineTransform::translation (0.0f, static_cast<float> (titleImageTopPixel))
-                                                .scaled (1.0f / titleImageScale));
+        g.drawImageTransformed (titleImage,
+                                juce::AffineTransform::translation (0.0f, static_cast<float> (titleImageTopPixel))
+                                    .scaled (1.0f / titleImageScale));
 }
 
 void MainPanel::drawKnobFace (juce::Graphics& g, Knob knob, float captionHeight, float readoutHeight)

@@ -20,7 +20,7 @@ inline const juce::Colour comboArrow { 0xcca58232 };
 inline const juce::Colour buttonFillOn { 0xff2a203a };
 inline const juce::Colour buttonFillHover { 0xff322e3b };
 inline const juce::Colour buttonFill { 0xff140f1e };
-inline const juce::Colour buttonGlow { 0xffb99132 };    // alpha by state
+inline const juce::Colour buttonGlow { 0xffb99132 }; // alpha by state
 inline const juce::Colour buttonOutline { 0xffa5802d }; // alpha by state
 inline const juce::Colour buttonTextOn { 0xfff0c85a };
 inline const juce::Colour buttonTextOff { 0xd9b9943a };
@@ -64,6 +64,6 @@ inline const juce::Colour tipGlow { 0x24ebc35a };
 
 // Keyboard focus and the window's resize grip
 inline const juce::Colour focusRing { 0xd9ebc35a };
-inline const juce::Colour resizerGrip { 0x59d7b248 };      // gold at low alpha
+inline const juce::Colour resizerGrip { 0x59d7b248 }; // gold at low alpha
 inline const juce::Colour resizerGripHover { 0x99d7b248 }; // under the mouse or dragged
 } // namespace Palette

@@ -21,7 +21,10 @@ LumivelleEditor::LumivelleEditor (LumivelleProcessor& p)
     // user or host resizes.
     setSize (initialWidth, initialHeight);
 
-    mainPanel.onEQToggle = [this] (bool show) { setEQVisible (show); };
+    mainPanel.onEQToggle = [this] (bool show)
+    {
+        setEQVisible (show);
+    };
 }
 
 LumivelleEditor::~LumivelleEditor()

@@ -55,7 +55,8 @@ juce::Path SpectrumView::pathThrough (const std::vector<float>& levelsDb, float 
     for (size_t i = 0; i < levelsDb.size(); ++i)
     {
         const auto x = w * std::log (frequencies[i] / 20.0f) / std::log (1000.0f);
-        const auto fraction = juce::jlimit (0.0f, 1.0f, (levelsDb[i] - reference + displayRangeDb) / (2.0f * displayRangeDb));
+        const auto fraction =
+            juce::jlimit (0.0f, 1.0f, (levelsDb[i] - reference + displayRangeDb) / (2.0f * displayRangeDb));
         const juce::Point<float> point { x, h * (1.0f - fraction) };
         if (i == 0)
             path.startNewSubPath (point);

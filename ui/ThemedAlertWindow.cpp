@@ -47,7 +47,8 @@ juce::Font ThemedAlertWindow::DialogLookAndFeel::getTextButtonFont (juce::TextBu
 }
 
 void ThemedAlertWindow::DialogLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
-                                                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+                                                           bool shouldDrawButtonAsHighlighted,
+                                                           bool shouldDrawButtonAsDown)
 {
     g.setFont (getTextButtonFont (button, button.getHeight()));
     g.setColour (shouldDrawButtonAsHighlighted || shouldDrawButtonAsDown ? Palette::buttonTextOn : Palette::goldText);
@@ -60,8 +61,8 @@ ThemedAlertWindow::ThemedAlertWindow (const juce::String& title, const juce::Str
     setLookAndFeel (&dialogLookAndFeel);
     // Colours on the window too: it lays out its title and message in the
     // text colour it has when content is added.
-    for (auto id : { juce::AlertWindow::backgroundColourId, juce::AlertWindow::textColourId,
-                     juce::AlertWindow::outlineColourId })
+    for (auto id :
+         { juce::AlertWindow::backgroundColourId, juce::AlertWindow::textColourId, juce::AlertWindow::outlineColourId })
         setColour (id, dialogLookAndFeel.findColour (id));
 }
 

@@ -6,7 +6,10 @@
 
 namespace
 {
-bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+bool isDigit (juce::juce_wchar c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
 
 // An exponent longer than this could overflow the reader's int. No float
 // needs more than three digits.

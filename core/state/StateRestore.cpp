@@ -89,10 +89,22 @@ bool hasInstructionAfterDeclaration (std::string_view text)
     return text.find ("<?", start) != std::string_view::npos;
 }
 
-bool isNameStart (char c) { return std::isalpha (static_cast<unsigned char> (c)) || c == '_' || c == ':'; }
-bool isNameChar (char c) { return isNameStart (c) || std::isdigit (static_cast<unsigned char> (c)) || c == '.' || c == '-'; }
-bool isDecimal (char c) { return std::isdigit (static_cast<unsigned char> (c)) != 0; }
-bool isHex (char c) { return std::isxdigit (static_cast<unsigned char> (c)) != 0; }
+bool isNameStart (char c)
+{
+    return std::isalpha (static_cast<unsigned char> (c)) || c == '_' || c == ':';
+}
+bool isNameChar (char c)
+{
+    return isNameStart (c) || std::isdigit (static_cast<unsigned char> (c)) || c == '.' || c == '-';
+}
+bool isDecimal (char c)
+{
+    return std::isdigit (static_cast<unsigned char> (c)) != 0;
+}
+bool isHex (char c)
+{
+    return std::isxdigit (static_cast<unsigned char> (c)) != 0;
+}
 
 // Length of the run at the start of `text` whose characters pass `accept`.
 template <typename Predicate>

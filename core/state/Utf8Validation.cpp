@@ -27,11 +27,16 @@ bool secondByteFits (unsigned char lead, unsigned char second) noexcept
 {
     switch (lead)
     {
-        case 0xe0u: return second >= 0xa0u;
-        case 0xedu: return second <= 0x9fu;
-        case 0xf0u: return second >= 0x90u;
-        case 0xf4u: return second <= 0x8fu;
-        default:    return true;
+        case 0xe0u:
+            return second >= 0xa0u;
+        case 0xedu:
+            return second <= 0x9fu;
+        case 0xf0u:
+            return second >= 0x90u;
+        case 0xf4u:
+            return second <= 0x8fu;
+        default:
+            return true;
     }
 }
 } // namespace

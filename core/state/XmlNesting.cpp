@@ -71,7 +71,13 @@ private:
     std::size_t at;
 };
 
-enum class Tag { opens, closes, stands, fails };
+enum class Tag
+{
+    opens,
+    closes,
+    stands,
+    fails
+};
 
 // An element's start tag from the '<' at `start`; `end` receives the
 // position after it.
@@ -127,10 +133,13 @@ bool skipSection (std::string_view text, std::size_t start, std::string_view ope
 Tag readMarkup (std::string_view text, std::size_t start, std::size_t& end) noexcept
 {
     const auto rest = text.substr (start);
-    const auto startsWith = [rest] (std::string_view prefix) { return rest.substr (0, prefix.size()) == prefix; };
+    const auto startsWith = [rest] (std::string_view prefix)
+    {
+        return rest.substr (0, prefix.size()) == prefix;
+    };
 
-    for (const auto& [opening, closing] : { std::pair<std::string_view, std::string_view> { "<!--", "-->" },
-                                            { "<![CDATA[", "]]>" }, { "<?", "?>" } })
+    for (const auto& [opening, closing] :
+         { std::pair<std::string_view, std::string_view> { "<!--", "-->" }, { "<![CDATA[", "]]>" }, { "<?", "?>" } })
         if (startsWith (opening))
             return skipSection (text, start, opening, closing, end) ? Tag::stands : Tag::fails;
 
@@ -151,10 +160,18 @@ int plainXmlDepth (std::string_view text) noexcept
         std::size_t end = at;
         switch (readMarkup (text, at, end))
         {
-            case Tag::opens:  deepest = depth + 1 > deepest ? depth + 1 : deepest; ++depth; break;
-            case Tag::closes: if (--depth < 0) return notPlainXml; break;
-            case Tag::stands: break;
-            case Tag::fails:  return notPlainXml;
+            case Tag::opens:
+                deepest = depth + 1 > deepest ? depth + 1 : deepest;
+                ++depth;
+                break;
+            case Tag::closes:
+                if (--depth < 0)
+                    return notPlainXml;
+                break;
+            case Tag::stands:
+                break;
+            case Tag::fails:
+                return notPlainXml;
         }
         at = end;
     }

@@ -11,10 +11,17 @@
 // Left and right in lanes 0 and 1 of one vector: the same single-precision
 // operations in the same order as the scalar loop below, for about half the
 // instructions, which is what this loop is limited by.
-void DattorroPlate::runLoopAndOutputRecursions (LoopState& s, Run& run, float* left, float* right, int length) const noexcept
+void DattorroPlate::runLoopAndOutputRecursions (LoopState& s, Run& run, float* left, float* right,
+                                                int length) const noexcept
 {
-    const auto pair = [] (float l, float r) { return _mm_setr_ps (l, r, 0.0f, 0.0f); };
-    const auto lanes = [] (const float& l, const float& r) { return _mm_unpacklo_ps (_mm_load_ss (&l), _mm_load_ss (&r)); };
+    const auto pair = [] (float l, float r)
+    {
+        return _mm_setr_ps (l, r, 0.0f, 0.0f);
+    };
+    const auto lanes = [] (const float& l, const float& r)
+    {
+        return _mm_unpacklo_ps (_mm_load_ss (&l), _mm_load_ss (&r));
+    };
 
     const __m128 liftCoefficients = _mm_set1_ps (liftCoefficient), liftAmounts = _mm_set1_ps (liftAmount);
     const __m128 glowCoefficients = _mm_set1_ps (glowCoefficient), glowAmounts = _mm_set1_ps (glowAmount);
@@ -68,7 +75,8 @@ void DattorroPlate::runLoopAndOutputRecursions (LoopState& s, Run& run, float* l
     store (dcIn, s.dcInLeft, s.dcInRight);
 }
 #else
-void DattorroPlate::runLoopAndOutputRecursions (LoopState& s, Run& run, float* left, float* right, int length) const noexcept
+void DattorroPlate::runLoopAndOutputRecursions (LoopState& s, Run& run, float* left, float* right,
+                                                int length) const noexcept
 {
     const LoopFilterSettings loop { liftCoefficient, liftAmount, glowCoefficient, glowAmount };
     const float dc = dcCoefficient, stereoWidth = width;

@@ -10,7 +10,9 @@
 
 namespace plate_detail
 {
+// clang-format off
 enum TankDelayIndex { delay1, delay2, delay3, delay4 };
+// clang-format on
 
 struct Tap
 {
@@ -20,6 +22,7 @@ struct Tap
 };
 
 // Output taps, summed in this order within each group.
+// clang-format off
 constexpr Tap leftMainTaps[] = {
     { delay2, 1.0f, 266 }, { delay2, 1.0f, 2974 }, { delay3, 1.0f, 1996 }, { delay2, -1.0f, 1990 }, { delay3, -1.0f, 1066 }
 };
@@ -36,6 +39,7 @@ constexpr Tap rightExtraTaps[] = {
     { delay4, 1.0f, 2557 }, { delay1, -1.0f, 3181 }, { delay4, -1.0f, 3011 }, { delay1, 1.0f, 3907 },
     { delay1, -0.9f, 149 }, { delay1, 0.9f, 307 }, { delay1, -0.9f, 487 }
 };
+// clang-format on
 
 constexpr size_t mainTapCount = std::size (leftMainTaps);
 constexpr size_t extraTapCount = std::size (leftExtraTaps);
@@ -46,8 +50,8 @@ using TankDelays = std::array<LineView, 4>;
 // reads the sample written `delay` samples before, always one the run has
 // already written, so the sums can follow the whole run's tank.
 template <size_t count>
-inline void sumTapsRun (const Tap (&taps)[count], const std::array<Position, count>& delays,
-                        const TankDelays& lines, Position start, float* sum, int length) noexcept
+inline void sumTapsRun (const Tap (&taps)[count], const std::array<Position, count>& delays, const TankDelays& lines,
+                        Position start, float* sum, int length) noexcept
 {
     std::fill_n (sum, length, 0.0f);
     for (size_t t = 0; t < count; ++t)
@@ -68,9 +72,9 @@ inline float tapSum (const float* const* sources, size_t i, std::index_sequence<
 
 template <const auto& mainTaps, const auto& extraTaps>
 inline bool sumSideInOnePass (const std::array<Position, std::size (mainTaps)>& mainDelays,
-                              const std::array<Position, std::size (extraTaps)>& extraDelays,
-                              const TankDelays& lines, Position start, float* __restrict mainSum,
-                              float* __restrict extraSum, int length) noexcept
+                              const std::array<Position, std::size (extraTaps)>& extraDelays, const TankDelays& lines,
+                              Position start, float* __restrict mainSum, float* __restrict extraSum,
+                              int length) noexcept
 {
     constexpr size_t mainCount = std::size (mainTaps), extraCount = std::size (extraTaps);
     std::array<const float*, mainCount> mainSources;
@@ -100,8 +104,8 @@ inline bool sumSideInOnePass (const std::array<Position, std::size (mainTaps)>& 
 
 template <const auto& mainTaps, const auto& extraTaps>
 inline void sumSide (const std::array<Position, std::size (mainTaps)>& mainDelays,
-                     const std::array<Position, std::size (extraTaps)>& extraDelays,
-                     const TankDelays& lines, Position start, float* mainSum, float* extraSum, int length) noexcept
+                     const std::array<Position, std::size (extraTaps)>& extraDelays, const TankDelays& lines,
+                     Position start, float* mainSum, float* extraSum, int length) noexcept
 {
     if (sumSideInOnePass<mainTaps, extraTaps> (mainDelays, extraDelays, lines, start, mainSum, extraSum, length))
         return;

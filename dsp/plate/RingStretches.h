@@ -16,15 +16,18 @@ struct LineView
     float* data = nullptr;
     Position mask = 0;
 
-    float read (Position position) const noexcept          { return data[position & mask]; }
-    void write (Position position, float value) noexcept    { data[position & mask] = value; }
-    float* at (Position position) const noexcept            { return data + (position & mask); }
+    float read (Position position) const noexcept { return data[position & mask]; }
+    void write (Position position, float value) noexcept { data[position & mask] = value; }
+    float* at (Position position) const noexcept { return data + (position & mask); }
 
     // Samples from `position` up to the end of the buffer, where the ring wraps.
-    int untilWrap (Position position) const noexcept        { return (int) (mask + 1 - (position & mask)); }
+    int untilWrap (Position position) const noexcept { return (int) (mask + 1 - (position & mask)); }
 };
 
-inline LineView viewOf (DelayLine& line) noexcept     { return { line.data(), line.getMask() }; }
+inline LineView viewOf (DelayLine& line) noexcept
+{
+    return { line.data(), line.getMask() };
+}
 
 // The stretches below split a run where a ring wraps, so that each piece is a
 // plain loop over contiguous memory the compiler can vectorise. Reads and
@@ -73,8 +76,8 @@ inline void accumulateStretch (LineView line, Position start, float weight, floa
 
 // Allpass over a run, x filtered in place. Reads the delayed sample before
 // writing, as a lattice allpass does.
-inline void allpassStretch (LineView line, Position start, Position delay, float coefficient,
-                            float* x, int length) noexcept
+inline void allpassStretch (LineView line, Position start, Position delay, float coefficient, float* x,
+                            int length) noexcept
 {
     for (int done = 0; done < length;)
     {
@@ -108,9 +111,10 @@ inline float readCubic (LineView line, Position position, float delay) noexcept
     const float p2 = line.read (position - (Position) j);
     const float p3 = line.read (position - (Position) newest);
 
-    return p1 + f * (0.5f * (p2 - p0)
-                     + f * (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3
-                            + f * (0.5f * (p3 - p0) + 1.5f * (p1 - p2))));
+    return p1
+           + f
+                 * (0.5f * (p2 - p0)
+                    + f * (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3 + f * (0.5f * (p3 - p0) + 1.5f * (p1 - p2))));
 }
 
 // The four neighbours and the fraction of each sample's cubic read.
@@ -152,9 +156,11 @@ inline void modulatedAllpassRun (LineView line, Position start, float baseDelay,
     {
         const float f = reads.fraction[i];
         const float p0 = reads.p0[i], p1 = reads.p1[i], p2 = reads.p2[i], p3 = reads.p3[i];
-        const float delayed = p1 + f * (0.5f * (p2 - p0)
-                                        + f * (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3
-                                               + f * (0.5f * (p3 - p0) + 1.5f * (p1 - p2))));
+        const float delayed =
+            p1
+            + f
+                  * (0.5f * (p2 - p0)
+                     + f * (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3 + f * (0.5f * (p3 - p0) + 1.5f * (p1 - p2))));
         const float v = x[i] - 0.75f * delayed;
         written[i] = v;
         x[i] = 0.75f * v + delayed;

@@ -24,8 +24,8 @@ struct TankRun
     const float* tankGain;
     const float* modulationLeft;
     const float* modulationRight;
-    float* left;    // the left half's signal
-    float* right;   // the right half's signal
+    float* left; // the left half's signal
+    float* right; // the right half's signal
     float* scratch; // one run of samples
     CubicReads& cubic;
 };
@@ -41,8 +41,8 @@ struct CrossFeed
 // u = x + G × the other half's output one sample earlier: the stored value
 // for the first sample, then the line itself. Both halves read before either
 // writes; the run is short enough that they read only earlier samples.
-inline void tankInputs (const TankHalf& leftHalf, const TankHalf& rightHalf, const CrossFeed& cross,
-                        const TankRun& run, Position start, int length) noexcept
+inline void tankInputs (const TankHalf& leftHalf, const TankHalf& rightHalf, const CrossFeed& cross, const TankRun& run,
+                        Position start, int length) noexcept
 {
     const auto crossInput = [&] (LineView otherOutput, Position delay, float previous, float* signal)
     {
@@ -61,10 +61,10 @@ inline void tankToFirstDelays (const TankHalf& leftHalf, const TankHalf& rightHa
 {
     tankInputs (leftHalf, rightHalf, cross, run, start, length);
 
-    modulatedAllpassRun (leftHalf.modulatedLine, start, leftHalf.modulationBase, run.modulationLeft,
-                         run.cubic, run.scratch, run.left, length);
-    modulatedAllpassRun (rightHalf.modulatedLine, start, rightHalf.modulationBase, run.modulationRight,
-                         run.cubic, run.scratch, run.right, length);
+    modulatedAllpassRun (leftHalf.modulatedLine, start, leftHalf.modulationBase, run.modulationLeft, run.cubic,
+                         run.scratch, run.left, length);
+    modulatedAllpassRun (rightHalf.modulatedLine, start, rightHalf.modulationBase, run.modulationRight, run.cubic,
+                         run.scratch, run.right, length);
 
     writeStretch (leftHalf.firstDelay, start, run.left, length);
     writeStretch (rightHalf.firstDelay, start, run.right, length);
@@ -72,8 +72,8 @@ inline void tankToFirstDelays (const TankHalf& leftHalf, const TankHalf& rightHa
 
 // The loop-filtered signals of both halves through their second allpass into
 // their second delay.
-inline void loopToSecondDelays (const TankHalf& leftHalf, const TankHalf& rightHalf, float* leftLoop,
-                                float* rightLoop, Position start, int length) noexcept
+inline void loopToSecondDelays (const TankHalf& leftHalf, const TankHalf& rightHalf, float* leftLoop, float* rightLoop,
+                                Position start, int length) noexcept
 {
     for (const auto& [half, signal] : { std::pair { &leftHalf, leftLoop }, std::pair { &rightHalf, rightLoop } })
     {

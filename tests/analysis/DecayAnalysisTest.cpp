@@ -92,7 +92,8 @@ TEST (DecayMeasurement, ExponentialDecaysPerBandWithAndWithoutNoiseFloor)
 
     // Cut off 43 dB down, with no floor: the curve must count the energy the
     // cut removed, or its last 10 dB plunge.
-    const auto cut = ResponseMeasures::measure (synthetic::decayingSines (midbands(), t60s, fs, 0.72 * t60s.back()), fs);
+    const auto cut =
+        ResponseMeasures::measure (synthetic::decayingSines (midbands(), t60s, fs, 0.72 * t60s.back()), fs);
     const auto& shortest = cut.bands[t60s.size() - 1].decay;
     EXPECT_FALSE (shortest.reachedNoiseFloor);
     check (shortest, t60s.back(), "8k cut 43 dB down");
@@ -169,7 +170,9 @@ TEST (ResponseMeasurement, TailCorrelationOfIdenticalInvertedShiftedAndIndepende
         later[(size_t) i] = left[i - 96]; // 2 ms: outside it
 
     const auto correlation = [&] (const float* right)
-    { return *ResponseMeasures::crossCorrelation (left, right, length, 3840, length, 48).value; };
+    {
+        return *ResponseMeasures::crossCorrelation (left, right, length, 3840, length, 48).value;
+    };
     EXPECT_NEAR (correlation (left), 1.0, 1e-9);
     EXPECT_NEAR (correlation (inverted.data()), 1.0, 1e-9);
     EXPECT_GT (correlation (late.data()), 0.99);

@@ -9,7 +9,10 @@
 namespace synthetic
 {
 // Amplitude factor of a decay that falls 60 dB in t60 seconds, after t seconds.
-inline double decayGain (double t, double t60) { return std::pow (10.0, -3.0 * t / t60); }
+inline double decayGain (double t, double t60)
+{
+    return std::pow (10.0, -3.0 * t / t60);
+}
 
 // A sine at each frequency, each decaying with its own time, starting at
 // sample `delay`; the two channels differ in phase.
@@ -23,7 +26,8 @@ inline juce::AudioBuffer<float> decayingSines (const std::vector<double>& freque
             for (int i = delay; i < buffer.getNumSamples(); ++i)
             {
                 const auto t = (i - delay) / sampleRate;
-                const auto phase = juce::MathConstants<double>::twoPi * frequencies[k] * t + 0.7 * static_cast<double> (static_cast<size_t> (c) + k);
+                const auto phase = juce::MathConstants<double>::twoPi * frequencies[k] * t
+                                   + 0.7 * static_cast<double> (static_cast<size_t> (c) + k);
                 buffer.addSample (c, i, static_cast<float> (0.25 * std::sin (phase) * decayGain (t, t60s[k])));
             }
     return buffer;

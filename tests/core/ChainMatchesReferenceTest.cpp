@@ -17,9 +17,9 @@ struct ChainCase
     double sampleRate;
     int channels;
     int announcedBlock;
-    std::vector<int> hostBlocks;              // cycled through
-    bool quietRight = false;                  // second channel all zero
-    float burstSeconds = 0.0f;                // noise for this long, then silence (0: noise throughout)
+    std::vector<int> hostBlocks; // cycled through
+    bool quietRight = false; // second channel all zero
+    float burstSeconds = 0.0f; // noise for this long, then silence (0: noise throughout)
     std::vector<std::pair<const char*, float>> settings {};
     std::pair<const char*, float> laterChange { nullptr, 0.0f }; // applied a third of the way in
 };
@@ -63,17 +63,45 @@ TEST (SignalChain, MatchesThePlainChainBitForBit)
         { "quiet second channel", 44100.0, 2, 256, { 256 }, true },
         { "8 kHz", 8000.0, 2, 256, { 256, 31 } },
         { "192 kHz", 192000.0, 2, 512, { 512, 1000 } },
-        { "burst then silence: the tail decays to nothing", 48000.0, 2, 256, { 256 }, false, 0.05f,
+        { "burst then silence: the tail decays to nothing",
+          48000.0,
+          2,
+          256,
+          { 256 },
+          false,
+          0.05f,
           { { "fly", 0.4f } } },
         // Flat bells at rest are skipped: a bell that gains a boost must start
         // filtering, and one set flat again while ringing must keep filtering.
         { "low-mid bell boosted later", 48000.0, 2, 256, { 256, 45 }, false, 0.0f, {}, { "eq_lm_gain", 6.0f } },
-        { "low-mid bell flattened later", 48000.0, 2, 256, { 256 }, false, 0.0f, { { "eq_lm_gain", -6.0f } },
+        { "low-mid bell flattened later",
+          48000.0,
+          2,
+          256,
+          { 256 },
+          false,
+          0.0f,
+          { { "eq_lm_gain", -6.0f } },
           { "eq_lm_gain", 0.0f } },
-        { "every setting away from its default, mix moving", 96000.0, 2, 256, { 256, 77 }, false, 0.0f,
-          { { "fly", 7.0f }, { "reverb_hp", 300.0f }, { "reverb_bandwidth", 40.0f }, { "reverb_predelay", 120.0f },
-            { "reverb_lift", 70.0f }, { "reverb_glow", 20.0f }, { "reverb_width", 150.0f }, { "eq_lpf_freq", 5000.0f },
-            { "eq_lm_freq", 900.0f }, { "eq_lm_gain", -9.0f }, { "eq_lm_q", 3.0f }, { "dry_wet", 60.0f } },
+        { "every setting away from its default, mix moving",
+          96000.0,
+          2,
+          256,
+          { 256, 77 },
+          false,
+          0.0f,
+          { { "fly", 7.0f },
+            { "reverb_hp", 300.0f },
+            { "reverb_bandwidth", 40.0f },
+            { "reverb_predelay", 120.0f },
+            { "reverb_lift", 70.0f },
+            { "reverb_glow", 20.0f },
+            { "reverb_width", 150.0f },
+            { "eq_lpf_freq", 5000.0f },
+            { "eq_lm_freq", 900.0f },
+            { "eq_lm_gain", -9.0f },
+            { "eq_lm_q", 3.0f },
+            { "dry_wet", 60.0f } },
           { "dry_wet", 10.0f } },
     };
 
@@ -113,7 +141,8 @@ TEST (SignalChain, MatchesThePlainChainBitForBit)
         for (int ch = 0; ch < c.channels; ++ch)
         {
             EXPECT_GT (expected.getMagnitude (ch, 0, length), 0.0f) << "channel " << ch;
-            EXPECT_TRUE (sameValues (actual.getReadPointer (ch), expected.getReadPointer (ch), length)) << "channel " << ch;
+            EXPECT_TRUE (sameValues (actual.getReadPointer (ch), expected.getReadPointer (ch), length))
+                << "channel " << ch;
         }
     }
 }

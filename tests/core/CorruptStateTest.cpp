@@ -36,8 +36,9 @@ TEST (CorruptState, NonNumericValuesNeverReachTheAudio)
     };
     // Exponents of ten or more digits overflow JUCE's reader (found by
     // fuzzing presets); they are read as the infinity or zero they mean.
-    const Case cases[] = { { "nan", 3.0f }, { "NaN", 3.0f }, { "-nan", 3.0f }, { "inf", 12.0f }, { "-inf", 0.3f },
-                           { "1e7788139340", 12.0f }, { "-1e7788139340", 0.3f }, { "1e-7788139340", 0.3f } };
+    const Case cases[] = { { "nan", 3.0f },           { "NaN", 3.0f },          { "-nan", 3.0f },
+                           { "inf", 12.0f },          { "-inf", 0.3f },         { "1e7788139340", 12.0f },
+                           { "-1e7788139340", 0.3f }, { "1e-7788139340", 0.3f } };
 
     for (const auto& c : cases)
     {
@@ -46,7 +47,7 @@ TEST (CorruptState, NonNumericValuesNeverReachTheAudio)
         processor.prepareToPlay (48000.0, 64);
 
         const auto state = frameBytes (std::string (R"(<LUMIVELLE_STATE><PARAM id="fly" value=")") + c.text
-                                  + R"("/><PARAM id="eq_lm_gain" value=")" + c.text + R"("/></LUMIVELLE_STATE>)");
+                                       + R"("/><PARAM id="eq_lm_gain" value=")" + c.text + R"("/></LUMIVELLE_STATE>)");
         processor.setStateInformation (state.getData(), (int) state.getSize());
 
         EXPECT_EQ (valueOf (processor, "fly"), c.expectedFly) << c.text;
@@ -89,9 +90,9 @@ float flyAfterRestoring (const std::string& text)
 TEST (CorruptState, TextThatIsNotUtf8IsIgnored)
 {
     const std::string cases[] = {
-        "<A>\xce",                               // the smallest input found
-        flyAtFive + "\xf4</LUMIVELLE_STATE>",     // truncated four-byte sequence
-        flyAtFive + "\x80</LUMIVELLE_STATE>",     // stray continuation byte
+        "<A>\xce", // the smallest input found
+        flyAtFive + "\xf4</LUMIVELLE_STATE>", // truncated four-byte sequence
+        flyAtFive + "\x80</LUMIVELLE_STATE>", // stray continuation byte
         flyAtFive + "\xc0\xaf</LUMIVELLE_STATE>", // overlong form of '/'
         flyAtFive + "\xed\xa0\x80</LUMIVELLE_STATE>", // UTF-16 surrogate
     };
@@ -99,7 +100,8 @@ TEST (CorruptState, TextThatIsNotUtf8IsIgnored)
     for (const auto& text : cases)
         EXPECT_EQ (flyAfterRestoring (text), 3.0f) << "case of " << text.size() << " bytes";
 
-    const auto accented = flyAtFive + "<PARAM id=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\" value=\"1\"/></LUMIVELLE_STATE>";
+    const auto accented =
+        flyAtFive + "<PARAM id=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\" value=\"1\"/></LUMIVELLE_STATE>";
     EXPECT_NEAR (flyAfterRestoring (accented), 5.0f, 1.0e-5f) << "valid multi-byte text is still read";
 }
 
@@ -129,7 +131,7 @@ TEST (CorruptState, InstructionInsideTheStateIsRefusedNotHung)
 TEST (CorruptState, MalformedReferencesAndTypeDeclarationsAreRefused)
 {
     const std::pair<std::string, float> cases[] = {
-        { "<A>&#x", 3.0f },      // the smallest inputs found
+        { "<A>&#x", 3.0f }, // the smallest inputs found
         { "<T>&<u>&#X;", 3.0f },
         { flyAtFive + "&#x4", 3.0f },
         { R"(<LUMIVELLE_STATE><PARAM id="fly" value="&#x35)", 3.0f },
@@ -166,9 +168,16 @@ TEST (CorruptState, HostTypedValuesAreReadSafely)
 {
     LumivelleProcessor processor (juce::File {});
     auto* fly = processor.parameters.getParameter ("fly");
-    struct Case { const char* text; float normalised; };
-    const Case cases[] = { { "6.15", fly->convertTo0to1 (6.15f) }, { "1e7788139340", 1.0f }, { "-1e7788139340", 0.0f },
-                           { "nan", 0.0f }, { "soft", 0.0f } };
+    struct Case
+    {
+        const char* text;
+        float normalised;
+    };
+    const Case cases[] = { { "6.15", fly->convertTo0to1 (6.15f) },
+                           { "1e7788139340", 1.0f },
+                           { "-1e7788139340", 0.0f },
+                           { "nan", 0.0f },
+                           { "soft", 0.0f } };
     for (const auto& c : cases)
         EXPECT_EQ (fly->getValueForText (c.text), c.normalised) << c.text;
 }

@@ -31,7 +31,8 @@ TEST (EQGlideTime, ALongMoveTakesTheSameTimeAtAnyBlockLength)
         float largestDifference = 0.0f;
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < output.getNumSamples(); ++i)
-                largestDifference = std::max (largestDifference, std::abs (output.getSample (c, i) - reference.getSample (c, i)));
+                largestDifference =
+                    std::max (largestDifference, std::abs (output.getSample (c, i) - reference.getSample (c, i)));
         EXPECT_LE (largestDifference, 1.0e-6f * reference.getMagnitude (0, reference.getNumSamples())) << block;
     }
 }

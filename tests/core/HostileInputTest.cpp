@@ -22,7 +22,13 @@ float peakOf (const juce::AudioBuffer<float>& buffer)
     return peak;
 }
 
-enum class Shape { noise, dc, square, impulses };
+enum class Shape
+{
+    noise,
+    dc,
+    square,
+    impulses
+};
 
 juce::AudioBuffer<float> signal (Shape shape, float peak, int samples)
 {
@@ -101,7 +107,8 @@ TEST (HostileInput, NonFiniteParameterValuesKeepTheLastGoodValue)
         for (int start = 0, index = 0; start < audio.getNumSamples(); start += block, ++index)
         {
             const auto* parameter = processor.parameters.getParameter (poisonedId);
-            const auto good = dynamic_cast<const juce::RangedAudioParameter*> (parameter)->convertFrom0to1 (parameter->getValue());
+            const auto good =
+                dynamic_cast<const juce::RangedAudioParameter*> (parameter)->convertFrom0to1 (parameter->getValue());
             if (index == 4)
                 setRaw (processor, poisonedId, badValue);
             juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, block);
@@ -140,7 +147,8 @@ TEST (HostileInput, NonFiniteParameterValuesKeepTheLastGoodValue)
 // overflows goes out silent and the next one is clean again.
 TEST (HostileInput, AStageThatGoesNonFiniteRecoversWithinOneBlock)
 {
-    const auto modelFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("huge-weight.tonemodel");
+    const auto modelFile =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("huge-weight.tonemodel");
     modelFile.replaceWithText (R"({"version": "0.7.0", "architecture": "Linear",
         "config": {"receptive_field": 1, "bias": false}, "weights": [3e38]})");
 
@@ -205,17 +213,18 @@ TEST (HostileInput, DeepOrOversizedStateIsRefusedOnASmallStack)
         { padded (maxStateTextBytes + 1), false },
     };
 
-    runOnSmallStack ([&]
-    {
-        for (const auto& [text, accepted] : cases)
+    runOnSmallStack (
+        [&]
         {
-            LumivelleProcessor processor (juce::File {});
-            const auto bytes = frame (text);
-            processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
-            EXPECT_EQ (processor.parameters.getRawParameterValue ("fly")->load(), accepted ? 9.0f : 3.0f)
-                << text.size() << " bytes";
-        }
-    });
+            for (const auto& [text, accepted] : cases)
+            {
+                LumivelleProcessor processor (juce::File {});
+                const auto bytes = frame (text);
+                processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
+                EXPECT_EQ (processor.parameters.getRawParameterValue ("fly")->load(), accepted ? 9.0f : 3.0f)
+                    << text.size() << " bytes";
+            }
+        });
 }
 
 // A model file at the default path is read in the constructor, on the
@@ -225,10 +234,11 @@ TEST (HostileInput, DeeplyNestedModelFileLeavesNoToneStage)
     const auto modelFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("deep.tonemodel");
     modelFile.replaceWithText (juce::String::repeatedString ("[", 300000) + juce::String::repeatedString ("]", 300000));
 
-    runOnSmallStack ([&]
-    {
-        LumivelleProcessor processor (modelFile);
-        EXPECT_FALSE (processor.hasToneModel());
-    });
+    runOnSmallStack (
+        [&]
+        {
+            LumivelleProcessor processor (modelFile);
+            EXPECT_FALSE (processor.hasToneModel());
+        });
     modelFile.deleteFile();
 }

@@ -69,7 +69,8 @@ void expectEveryChannelCarries (const juce::AudioBuffer<float>& output, const st
 {
     for (int c = 0; c < output.getNumChannels(); ++c)
         for (int i = rampEnd; i < output.getNumSamples(); ++i)
-            ASSERT_NEAR (output.getSample (c, i), expected[(size_t) i] * outputGain, 1.0e-6f) << "channel " << c << " sample " << i;
+            ASSERT_NEAR (output.getSample (c, i), expected[(size_t) i] * outputGain, 1.0e-6f)
+                << "channel " << c << " sample " << i;
 }
 
 class ModelStage : public testing::Test
@@ -89,7 +90,9 @@ TEST_F (ModelStage, AnyFailedLoadLeavesTheBlockUntouched)
         { "unsupported version", writeModel ("new.tonemodel", goodModel.replace ("0.7.0", "0.8.0")) },
         { "version without patch", writeModel ("short.tonemodel", goodModel.replace ("0.7.0", "0.5")) },
         { "another architecture", writeModel ("other.tonemodel", goodModel.replace ("Linear", "Recurrent")) },
-        { "two output channels", writeModel ("stereo.tonemodel", goodModel.replace ("\"bias\": true", "\"bias\": true, \"out_channels\": 2")) },
+        { "two output channels",
+          writeModel ("stereo.tonemodel",
+                      goodModel.replace ("\"bias\": true", "\"bias\": true, \"out_channels\": 2")) },
     };
 
     const auto input = noise (4096, 1);
@@ -126,7 +129,8 @@ TEST_F (ModelStage, CancellingChannelsLeaveOnlyTheBias)
     input.applyGain (1, 0, input.getNumSamples(), -1.0f);
 
     LumivelleProcessor processor (writeModel ("good.tonemodel", goodModel));
-    expectEveryChannelCarries (renderDry (processor, input), std::vector<float> ((size_t) input.getNumSamples(), 0.25f));
+    expectEveryChannelCarries (renderDry (processor, input),
+                               std::vector<float> ((size_t) input.getNumSamples(), 0.25f));
 }
 
 TEST_F (ModelStage, DefaultLocationIsInTheApplicationDataFolder)

@@ -45,8 +45,9 @@ float negativeNaNWithPayload()
 
 TEST (FiniteInput, FiniteSamplesKeepTheirExactBits)
 {
-    const float edgeValues[] = { 0.0f, -0.0f, Limits::denorm_min(), -Limits::denorm_min(), Limits::min(),
-                                 Limits::max(), Limits::lowest(), 1.0f, -1.0e-30f, 3.0e38f };
+    const float edgeValues[] = { 0.0f,          -0.0f,         Limits::denorm_min(), -Limits::denorm_min(),
+                                 Limits::min(), Limits::max(), Limits::lowest(),     1.0f,
+                                 -1.0e-30f,     3.0e38f };
 
     // Lengths around the vector width exercise the loop remainders too.
     for (int length : { 1, 3, 7, 8, 9, 33, 257 })

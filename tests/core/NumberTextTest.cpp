@@ -11,16 +11,21 @@
 TEST (NumberText, ReadsLikeJuceAndMeansOverlongExponents)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
-    struct Case { const char* text; bool overlong; double meaning; };
+    struct Case
+    {
+        const char* text;
+        bool overlong;
+        double meaning;
+    };
     const Case cases[] = {
         { "1e7788139340", true, inf },
         { " -2.5E+12345678901", true, -inf },
         { "1e-7788139340", true, 0.0 },
         { "-3.e-99999999999", true, -0.0 },
         { "0.000e99999999999", true, 0.0 },
-        { "1e00000000000000005", false, 0.0 },  // leading zeros are not counted
-        { "1e999999999", false, 0.0 },          // nine digits: the reader copes
-        { "e99999999999", false, 0.0 },         // no mantissa: the reader stops first
+        { "1e00000000000000005", false, 0.0 }, // leading zeros are not counted
+        { "1e999999999", false, 0.0 }, // nine digits: the reader copes
+        { "e99999999999", false, 0.0 }, // no mantissa: the reader stops first
         { "12.5", false, 0.0 },
         { "abc", false, 0.0 },
     };

@@ -138,7 +138,7 @@ TEST (RealTimeSafety, CountersSeeAllocationsAndLocks)
     ScopedAllocationCount allocationCount;
     ScopedLockCount lockCount;
     auto* p = new int (3);
-    asm volatile ("" : : "r"(p) : "memory"); // keep the pair from being elided
+    asm volatile("" : : "r"(p) : "memory"); // keep the pair from being elided
     delete p;
     std::mutex mutex;
     mutex.lock();

@@ -81,7 +81,8 @@ public:
             envelope += (a - envelope) * (a <= envelope ? release : attack);
             const float duck = std::max (0.0f, 1.0f - 0.12f * envelope) * 1.87f;
             for (int c = 0; c < channels; ++c)
-                buffer.setSample (c, i, ((1.0f - v) * dry.getSample (c, i) + v * duck * buffer.getSample (c, i)) * 1.2589f);
+                buffer.setSample (c, i,
+                                  ((1.0f - v) * dry.getSample (c, i) + v * duck * buffer.getSample (c, i)) * 1.2589f);
         }
     }
 
@@ -96,7 +97,7 @@ private:
         return order[k];
     }
 
-    float raw (const char* id) const     { return parameters.getRawParameterValue (id)->load(); }
+    float raw (const char* id) const { return parameters.getRawParameterValue (id)->load(); }
 
     void applyPlateParameters()
     {
@@ -120,7 +121,8 @@ private:
             const int piece = std::min (n - start, OutputEQ::glideSamples);
             designs.update ({ raw (ParameterIDs::reverbHighPass), raw (ParameterIDs::eqLowMidFreq),
                               raw (ParameterIDs::eqLowMidGain), raw (ParameterIDs::eqLowMidQ),
-                              raw (ParameterIDs::eqLowPassFreq) }, piece);
+                              raw (ParameterIDs::eqLowPassFreq) },
+                            piece);
             const int length = designs.isGliding() ? piece : n - start;
             equalisePiece (buffer, start, length);
             start += length;

@@ -20,7 +20,8 @@ juce::AudioBuffer<float> render (LumivelleProcessor& processor, juce::AudioBuffe
     return harness::renderInBlocks (processor, std::move (audio), block);
 }
 
-juce::AudioBuffer<float> renderFresh (juce::AudioBuffer<float> audio, std::initializer_list<std::pair<const char*, float>> settings = {})
+juce::AudioBuffer<float> renderFresh (juce::AudioBuffer<float> audio,
+                                      std::initializer_list<std::pair<const char*, float>> settings = {})
 {
     LumivelleProcessor processor;
     for (const auto& [id, value] : settings)
@@ -45,7 +46,9 @@ TEST (SignalChain, QuietSecondChannelIsReplacedByTheFirst)
         float rightValue;
         bool expectReplaced;
     };
-    const Case cases[] = { { "all zero", 0.0f, true }, { "at the threshold", 1.0e-7f, true }, { "one sample above", 2.0e-7f, false } };
+    const Case cases[] = { { "all zero", 0.0f, true },
+                           { "at the threshold", 1.0e-7f, true },
+                           { "one sample above", 2.0e-7f, false } };
 
     for (const auto& c : cases)
     {

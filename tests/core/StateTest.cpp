@@ -78,7 +78,7 @@ TEST (State, RoundTripReproducesEveryValue)
 {
     LumivelleProcessor source;
     const std::pair<const char*, float> settings[] = {
-        { "fly", 7.3f }, { "dry_wet", 42.5f }, { "reverb_hp", 333.0f }, { "eq_hm_freq", 4000.0f },
+        { "fly", 7.3f },      { "dry_wet", 42.5f },    { "reverb_hp", 333.0f },       { "eq_hm_freq", 4000.0f },
         { "eq_lm_q", 0.37f }, { "eq_lm_gain", -6.5f }, { "reverb_predelay", 199.5f },
     };
     for (const auto& [id, value] : settings)
@@ -140,7 +140,8 @@ TEST (State, AcceptedVariants)
         { "root tag in lower case", frame (lowerCase), 7.5f },
         { "length beyond the data", frame (flyState, 100000, false), 7.5f },
         { "zero byte ends the text", frame (flyState, "<garbage"), 7.5f },
-        { "value above range is clamped", frame (R"(<LUMIVELLE_STATE><PARAM id="fly" value="250"/></LUMIVELLE_STATE>)"), 12.0f },
+        { "value above range is clamped", frame (R"(<LUMIVELLE_STATE><PARAM id="fly" value="250"/></LUMIVELLE_STATE>)"),
+          12.0f },
         { "UTF-8 byte-order mark", frame (juce::String::fromUTF8 ("\xef\xbb\xbf") + flyState), 7.5f },
     };
 
@@ -160,7 +161,10 @@ TEST (State, PartialStateTouchesOnlyWhatItNames)
     auto* width = processor.parameters.getParameter ("reverb_width");
     width->setValueNotifyingHost (width->convertTo0to1 (30.0f));
 
-    restore (processor, frame (R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/><PARAM id="reverb_width"/><PARAM id="nonsense" value="1"/></LUMIVELLE_STATE>)"));
+    restore (
+        processor,
+        frame (
+            R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/><PARAM id="reverb_width"/><PARAM id="nonsense" value="1"/></LUMIVELLE_STATE>)"));
 
     EXPECT_FLOAT_EQ (valueOf (processor, "fly"), 5.0f);
     EXPECT_NEAR (valueOf (processor, "dry_wet"), 25.0f, 1.0e-4f);

@@ -14,14 +14,14 @@ TEST (XmlNesting, MeasuresPlainTextAndRefusesWhatItCannotFollow)
         { "<a>text > more<b x='1' y=\"2\">t</b></a>", 2 },
         { "<a><!-- <b><b> --><![CDATA[<c><c>]]></a>", 1 },
         { "<a x=\">\"><b/></a>", 1 },
-        { "< a>", notPlainXml },                           // a gap before the name
-        { "<a x=\"</b>\"><a>", notPlainXml },              // markup inside a value
-        { "<a x=\"/>\"><a></a></a>", 2 },                  // a value that looks like an end
-        { "<a<!----><a<!---->>", notPlainXml },            // comments inside a tag
-        { "<a \"><a><a><a>", notPlainXml },                // a quote that opens no value
-        { "<a x=y><a>", notPlainXml },                     // an unquoted value
+        { "< a>", notPlainXml }, // a gap before the name
+        { "<a x=\"</b>\"><a>", notPlainXml }, // markup inside a value
+        { "<a x=\"/>\"><a></a></a>", 2 }, // a value that looks like an end
+        { "<a<!----><a<!---->>", notPlainXml }, // comments inside a tag
+        { "<a \"><a><a><a>", notPlainXml }, // a quote that opens no value
+        { "<a x=y><a>", notPlainXml }, // an unquoted value
         { "<!DOCTYPE a><a/>", notPlainXml },
-        { "</a><a><a>", notPlainXml },                     // an end with no start
+        { "</a><a><a>", notPlainXml }, // an end with no start
         { "<a><!-- never closed", notPlainXml },
         { "<a x=\"never closed><a><a>", notPlainXml },
         { "", 0 },

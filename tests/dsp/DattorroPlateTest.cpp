@@ -85,8 +85,8 @@ TEST (DattorroPlate, WorkingLengthsAt48k)
     using L = DattorroPlate::Line;
     const std::pair<L, int> expected[] = {
         { L::inputDiffuser1, 318 }, { L::inputDiffuser2, 239 }, { L::inputDiffuser3, 848 }, { L::inputDiffuser4, 620 },
-        { L::tankAllpass1, 1504 }, { L::tankDelay1, 9964 }, { L::tankAllpass2, 4028 }, { L::tankDelay2, 8324 },
-        { L::tankAllpass3, 2032 }, { L::tankDelay3, 9436 }, { L::tankAllpass4, 5943 }, { L::tankDelay4, 7078 },
+        { L::tankAllpass1, 1504 },  { L::tankDelay1, 9964 },    { L::tankAllpass2, 4028 },  { L::tankDelay2, 8324 },
+        { L::tankAllpass3, 2032 },  { L::tankDelay3, 9436 },    { L::tankAllpass4, 5943 },  { L::tankDelay4, 7078 },
     };
 
     const auto plate = preparedPlate (48000.0);
@@ -106,8 +106,9 @@ TEST (DattorroPlate, FirstArrivalsFollowTheShortestTaps)
 
 TEST (DattorroPlate, DecayTimeGivesGainPerPass)
 {
-    const std::pair<float, float> cases[] = { { 3.0f, 0.6588f }, { 12.0f, 0.9009f }, { 0.3f, 0.0154f },
-                                              { 1000.0f, 0.9899f }, { 0.001f, 0.0f } };
+    const std::pair<float, float> cases[] = {
+        { 3.0f, 0.6588f }, { 12.0f, 0.9009f }, { 0.3f, 0.0154f }, { 1000.0f, 0.9899f }, { 0.001f, 0.0f }
+    };
     auto plate = preparedPlate (48000.0);
     for (const auto& [seconds, gain] : cases)
     {
@@ -134,14 +135,50 @@ TEST (DattorroPlate, SettersClampTheirArguments)
         float expected;
         float tolerance;
     };
-    const auto lift = [] (float v) { return [v] (DattorroPlate& p) { p.setLift (v); }; };
-    const auto glow = [] (float v) { return [v] (DattorroPlate& p) { p.setGlow (v); }; };
-    const auto bandwidth = [] (float v) { return [v] (DattorroPlate& p) { p.setBandwidth (v); }; };
-    const auto preDelay = [] (float v) { return [v] (DattorroPlate& p) { p.setPreDelayMs (v); }; };
-    const auto liftAmount = [] (const DattorroPlate& p) { return p.getLiftAmount(); };
-    const auto glowAmount = [] (const DattorroPlate& p) { return p.getGlowAmount(); };
-    const auto bandwidthValue = [] (const DattorroPlate& p) { return p.getBandwidth(); };
-    const auto preDelaySamples = [] (const DattorroPlate& p) { return (float) p.getPreDelaySamples(); };
+    const auto lift = [] (float v)
+    {
+        return [v] (DattorroPlate& p)
+        {
+            p.setLift (v);
+        };
+    };
+    const auto glow = [] (float v)
+    {
+        return [v] (DattorroPlate& p)
+        {
+            p.setGlow (v);
+        };
+    };
+    const auto bandwidth = [] (float v)
+    {
+        return [v] (DattorroPlate& p)
+        {
+            p.setBandwidth (v);
+        };
+    };
+    const auto preDelay = [] (float v)
+    {
+        return [v] (DattorroPlate& p)
+        {
+            p.setPreDelayMs (v);
+        };
+    };
+    const auto liftAmount = [] (const DattorroPlate& p)
+    {
+        return p.getLiftAmount();
+    };
+    const auto glowAmount = [] (const DattorroPlate& p)
+    {
+        return p.getGlowAmount();
+    };
+    const auto bandwidthValue = [] (const DattorroPlate& p)
+    {
+        return p.getBandwidth();
+    };
+    const auto preDelaySamples = [] (const DattorroPlate& p)
+    {
+        return (float) p.getPreDelaySamples();
+    };
 
     const Case cases[] = {
         { "lift 0", lift (0.0f), liftAmount, 0.0f, 0.0f },
@@ -324,13 +361,17 @@ TEST (DattorroPlate, MatchesPlainReferenceRenders)
         { "impulse 48k", 48000.0, impulse (48000), { { 0, working } } },
         { "impulse 8k", 8000.0, impulse (16000), { { 0, working } } },
         { "impulse 192k", 192000.0, impulse (96000), { { 0, working } } },
-        { "noise 48k, decay and colour moving", 48000.0, noise (40000, 0.5f, 1),
+        { "noise 48k, decay and colour moving",
+          48000.0,
+          noise (40000, 0.5f, 1),
           { { 0, working }, { 10000, longTail }, { 10100, working }, { 25000, longTail } } },
         { "loud input 44.1k", 44100.0, loud, { { 0, longTail } } },
         { "extreme 192k", 192000.0, noise (60000, 0.5f, 2), { { 0, extreme } } },
         { "size changes at 8k", 8000.0, burst, { { 0, small }, { 6000, extreme }, { 15000, working } } },
         { "delays at their floor", 8000.0, noise (5000, 0.5f, 4), { { 0, tiny } } },
-        { "re-prepared at a lower rate", 96000.0, noise (30000, 0.5f, 3),
+        { "re-prepared at a lower rate",
+          96000.0,
+          noise (30000, 0.5f, 3),
           { { 0, highPreDelay }, { 12000, highPreDelay, 8000.0 } } },
         { "one channel for both sides", 44100.0, noise (20000, 0.5f, 5), { { 0, longTail } }, true },
     };
@@ -365,7 +406,10 @@ TEST (DattorroPlate, MatchesPlainReferenceRenders)
 // their first minutes at the lowest and highest rates.
 TEST (DattorroPlate, ModulationSineIsTheNearestFloatToTheSine)
 {
-    const auto nearest = [] (float phase) { return (float) std::sin ((double) phase); };
+    const auto nearest = [] (float phase)
+    {
+        return (float) std::sin ((double) phase);
+    };
     const float top = std::nextafter (juce::MathConstants<float>::twoPi, 10.0f);
 
     std::uint32_t first, last;

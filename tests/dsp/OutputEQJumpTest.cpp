@@ -94,7 +94,11 @@ std::vector<float> lowPassDesignedAt (float frequency)
 // peak in short blocks.
 TEST (OutputEQJump, LongMovesDoNotBurst)
 {
-    struct Jump { const char* name; Settings from, to; };
+    struct Jump
+    {
+        const char* name;
+        Settings from, to;
+    };
     const Jump jumps[] = {
         { "low-pass 15 kHz to 20 Hz", { 20, 1000, 0, 1, 15000 }, { 20, 1000, 0, 1, 20 } },
         { "low-pass 2 kHz to 40 Hz", { 20, 1000, 0, 1, 2000 }, { 20, 1000, 0, 1, 40 } },
@@ -116,13 +120,16 @@ TEST (OutputEQJump, LongMovesGlideToTheirTarget)
 {
     // An octave per update in blocks of 32 or more, a fraction of one in
     // shorter blocks; a move within that limit is designed at once.
-    struct Case { float from, to; int blockLength; int updatesToArrive; };
+    struct Case
+    {
+        float from, to;
+        int blockLength;
+        int updatesToArrive;
+    };
     const Case cases[] = {
-        { 20000.0f, 15000.0f, 512, 1 },
-        { 20000.0f, 10000.0f, 32, 1 },
-        { 20000.0f, 1000.0f, 512, 5 },   // 10 k, 5 k, 2.5 k, 1.25 k, 1 k
-        { 1000.0f, 8000.0f, 4096, 3 },
-        { 1000.0f, 2000.0f, 8, 4 },      // a quarter octave per update
+        { 20000.0f, 15000.0f, 512, 1 }, { 20000.0f, 10000.0f, 32, 1 },
+        { 20000.0f, 1000.0f, 512, 5 }, // 10 k, 5 k, 2.5 k, 1.25 k, 1 k
+        { 1000.0f, 8000.0f, 4096, 3 },  { 1000.0f, 2000.0f, 8, 4 }, // a quarter octave per update
         { 1000.0f, 2000.0f, 1, 32 },
     };
 

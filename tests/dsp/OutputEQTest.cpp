@@ -77,16 +77,31 @@ std::vector<double> cookbook (Section kind, double f, double gainDb, double q, d
     double b0, b1, b2, a0, a1, a2;
     if (kind == Section::highPass)
     {
-        b0 = (1 + cw) / 2; b1 = -(1 + cw); b2 = (1 + cw) / 2; a0 = 1 + alpha; a1 = -2 * cw; a2 = 1 - alpha;
+        b0 = (1 + cw) / 2;
+        b1 = -(1 + cw);
+        b2 = (1 + cw) / 2;
+        a0 = 1 + alpha;
+        a1 = -2 * cw;
+        a2 = 1 - alpha;
     }
     else if (kind == Section::lowPass)
     {
-        b0 = (1 - cw) / 2; b1 = 1 - cw; b2 = (1 - cw) / 2; a0 = 1 + alpha; a1 = -2 * cw; a2 = 1 - alpha;
+        b0 = (1 - cw) / 2;
+        b1 = 1 - cw;
+        b2 = (1 - cw) / 2;
+        a0 = 1 + alpha;
+        a1 = -2 * cw;
+        a2 = 1 - alpha;
     }
     else
     {
         const double A = std::pow (10.0, gainDb / 40.0);
-        b0 = 1 + alpha * A; b1 = -2 * cw; b2 = 1 - alpha * A; a0 = 1 + alpha / A; a1 = -2 * cw; a2 = 1 - alpha / A;
+        b0 = 1 + alpha * A;
+        b1 = -2 * cw;
+        b2 = 1 - alpha * A;
+        a0 = 1 + alpha / A;
+        a1 = -2 * cw;
+        a2 = 1 - alpha / A;
     }
     return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
 }
@@ -94,23 +109,24 @@ std::vector<double> cookbook (Section kind, double f, double gainDb, double q, d
 TEST (OutputEQ, DesignsMatchTheirClosedForms)
 {
     const double passQ = 1.0 / 1.4144272;
-    struct Case { Section kind; double f, gain, q, fs; };
+    struct Case
+    {
+        Section kind;
+        double f, gain, q, fs;
+    };
     const Case cases[] = {
-        { Section::highPass, 150, 0, passQ, 44100 },
-        { Section::highPass, 20, 0, passQ, 48000 },
-        { Section::highPass, 500, 0, passQ, 192000 },
-        { Section::lowPass, 20000, 0, passQ, 44100 },
-        { Section::lowPass, 1000, 0, passQ, 48000 },
-        { Section::lowMid, 400, 6, 1, 44100 },
-        { Section::lowMid, 8000, -12, 10, 48000 },
-        { Section::lowMid, 80, 12, 0.1, 96000 },
+        { Section::highPass, 150, 0, passQ, 44100 },  { Section::highPass, 20, 0, passQ, 48000 },
+        { Section::highPass, 500, 0, passQ, 192000 }, { Section::lowPass, 20000, 0, passQ, 44100 },
+        { Section::lowPass, 1000, 0, passQ, 48000 },  { Section::lowMid, 400, 6, 1, 44100 },
+        { Section::lowMid, 8000, -12, 10, 48000 },    { Section::lowMid, 80, 12, 0.1, 96000 },
     };
 
     for (const auto& c : cases)
     {
         const auto design = c.kind == Section::highPass ? OutputEQ::designHighPass ((float) c.f, c.fs)
-                          : c.kind == Section::lowPass  ? OutputEQ::designLowPass ((float) c.f, c.fs)
-                                                        : OutputEQ::designPeak ((float) c.f, (float) c.gain, (float) c.q, c.fs);
+                            : c.kind == Section::lowPass
+                                ? OutputEQ::designLowPass ((float) c.f, c.fs)
+                                : OutputEQ::designPeak ((float) c.f, (float) c.gain, (float) c.q, c.fs);
         const auto actual = normalised (design);
         const auto expected = cookbook (c.kind, c.f, c.gain, c.q, c.fs);
         for (size_t i = 0; i < 5; ++i)
@@ -145,16 +161,31 @@ TEST (OutputEQ, DefaultsLeaveOnlyThePassFilters)
 
 TEST (OutputEQ, UpdateClampsSettings)
 {
-    struct Case { const char* name; Bands bands; Section section; Design expected; };
+    struct Case
+    {
+        const char* name;
+        Bands bands;
+        Section section;
+        Design expected;
+    };
     const double fs = 32000.0;
     const Case cases[] = {
-        { "low-pass above 0.49 fs", { 150, 400, 0, 1, 20000 }, Section::lowPass, OutputEQ::designLowPass (15680.0f, fs) },
+        { "low-pass above 0.49 fs",
+          { 150, 400, 0, 1, 20000 },
+          Section::lowPass,
+          OutputEQ::designLowPass (15680.0f, fs) },
         { "low-pass below 20", { 150, 400, 0, 1, 5 }, Section::lowPass, OutputEQ::designLowPass (20.0f, fs) },
         { "high-pass above 500", { 900, 400, 0, 1, 20000 }, Section::highPass, OutputEQ::designHighPass (500.0f, fs) },
         { "high-pass below 20", { 3, 400, 0, 1, 20000 }, Section::highPass, OutputEQ::designHighPass (20.0f, fs) },
         { "gain 15 dB", { 150, 400, 15, 1, 20000 }, Section::lowMid, OutputEQ::designPeak (400.0f, 12.0f, 1.0f, fs) },
-        { "gain -30 dB", { 150, 400, -30, 1, 20000 }, Section::lowMid, OutputEQ::designPeak (400.0f, -12.0f, 1.0f, fs) },
-        { "bell frequency and Q", { 150, 20000, 3, 50, 20000 }, Section::lowMid, OutputEQ::designPeak (8000.0f, 3.0f, 10.0f, fs) },
+        { "gain -30 dB",
+          { 150, 400, -30, 1, 20000 },
+          Section::lowMid,
+          OutputEQ::designPeak (400.0f, -12.0f, 1.0f, fs) },
+        { "bell frequency and Q",
+          { 150, 20000, 3, 50, 20000 },
+          Section::lowMid,
+          OutputEQ::designPeak (8000.0f, 3.0f, 10.0f, fs) },
         { "bell low Q", { 150, 10, 3, 0.01f, 20000 }, Section::lowMid, OutputEQ::designPeak (80.0f, 3.0f, 0.1f, fs) },
     };
 
@@ -177,7 +208,12 @@ TEST (OutputEQ, UpdateClampsSettings)
 TEST (OutputEQ, RedesignsOnlyBeyondTolerance)
 {
     // 150.01f is 150.009995: the nearest float that is a full 0.01 away is used.
-    struct Case { const char* name; Bands small, large; Section section; };
+    struct Case
+    {
+        const char* name;
+        Bands small, large;
+        Section section;
+    };
     const Case cases[] = {
         { "high-pass", { 150.005f }, { 150.0101f }, Section::highPass },
         { "low-pass", { 150, 400, 0, 1, 10000.005f }, { 150, 400, 0, 1, 10000.02f }, Section::lowPass },
@@ -226,7 +262,10 @@ TEST (OutputEQ, RedesignKeepsStatesAndPrepareClearsThem)
 
     // The same cascade built by hand: new coefficient sets, states untouched.
     using Filter = juce::dsp::IIR::Filter<float>;
-    const auto make = [] (const Design& d) { return new OutputEQ::Coefficients (d[0], d[1], d[2], d[3], d[4], d[5]); };
+    const auto make = [] (const Design& d)
+    {
+        return new OutputEQ::Coefficients (d[0], d[1], d[2], d[3], d[4], d[5]);
+    };
     const auto designs = [&] (const Bands& b)
     {
         return std::array<Design, 4> { OutputEQ::designHighPass (b.highPass, fs),
@@ -329,7 +368,9 @@ TEST (OutputEQ, AudioThreadWorkNeverAllocates)
     for (int block = 0; block < 200; ++block)
     {
         const float t = (float) block / 200.0f;
-        eq.update ({ 20.0f + 480.0f * t, 80.0f + 7000.0f * t, -12.0f + 24.0f * t, 0.1f + 9.0f * t, 20000.0f - 19000.0f * t }, 256);
+        eq.update (
+            { 20.0f + 480.0f * t, 80.0f + 7000.0f * t, -12.0f + 24.0f * t, 0.1f + 9.0f * t, 20000.0f - 19000.0f * t },
+            256);
         eq.process (buffer);
     }
     EXPECT_EQ (allocations.get(), 0u);
@@ -370,7 +411,8 @@ TEST (OutputEQ, NonFiniteSettingsAreIgnored)
             good.lowMidGain = -6.0f;
             settle (eq, good);
             EXPECT_EQ (coefficientsOf (eq, Section::lowMid),
-                       normalised (OutputEQ::designPeak (400.0f, -6.0f, 1.0f, 48000.0))) << field << " " << value;
+                       normalised (OutputEQ::designPeak (400.0f, -6.0f, 1.0f, 48000.0)))
+                << field << " " << value;
         }
 }
 } // namespace

@@ -106,8 +106,8 @@ public:
         glowAmount = juce::jlimit (0.0f, 1.0f, 1.0f - std::pow (0.02f, y * size));
     }
 
-    void setBandwidth (float b)     { bandwidth = b < 0.1f ? 0.1f : std::min (b, 0.9999f); }
-    void setWidth (float w)         { width = w; }
+    void setBandwidth (float b) { bandwidth = b < 0.1f ? 0.1f : std::min (b, 0.9999f); }
+    void setWidth (float w) { width = w; }
 
     void setPreDelayMs (float ms)
     {
@@ -126,9 +126,12 @@ public:
             lfoPhase1 += 0.1f * omega;
             lfoPhase2 += 0.073f * omega;
             lfoPhase3 += 0.137f * omega;
-            if (lfoPhase1 > twoPi) lfoPhase1 -= twoPi;
-            if (lfoPhase2 > twoPi) lfoPhase2 -= twoPi;
-            if (lfoPhase3 > twoPi) lfoPhase3 -= twoPi;
+            if (lfoPhase1 > twoPi)
+                lfoPhase1 -= twoPi;
+            if (lfoPhase2 > twoPi)
+                lfoPhase2 -= twoPi;
+            if (lfoPhase3 > twoPi)
+                lfoPhase3 -= twoPi;
             const float m1 = sine (lfoPhase1) * excursion;
             const float m2 = sine (lfoPhase2) * excursion;
             const float m3 = sine (lfoPhase3) * excursion;
@@ -251,18 +254,26 @@ private:
         std::vector<float> data;
         int writeIndex = 0;
 
-        void allocate (int length)      { data.assign ((size_t) length, 0.0f); writeIndex = 0; }
-        void clear()                    { std::fill (data.begin(), data.end(), 0.0f); writeIndex = 0; }
-        int length() const              { return (int) data.size(); }
-        static int wrap (int i, int n)  { return ((i % n) + n) % n; }
+        void allocate (int length)
+        {
+            data.assign ((size_t) length, 0.0f);
+            writeIndex = 0;
+        }
+        void clear()
+        {
+            std::fill (data.begin(), data.end(), 0.0f);
+            writeIndex = 0;
+        }
+        int length() const { return (int) data.size(); }
+        static int wrap (int i, int n) { return ((i % n) + n) % n; }
 
         void write (float v)
         {
             data[(size_t) writeIndex] = v;
             writeIndex = (writeIndex + 1) % length();
         }
-        float afterWrite (int delay) const   { return data[(size_t) wrap (writeIndex - 1 - delay, length())]; }
-        float beforeWrite (int delay) const  { return data[(size_t) wrap (writeIndex - delay, length())]; }
+        float afterWrite (int delay) const { return data[(size_t) wrap (writeIndex - 1 - delay, length())]; }
+        float beforeWrite (int delay) const { return data[(size_t) wrap (writeIndex - delay, length())]; }
     };
 
     int D (int referenceLength) const
@@ -274,7 +285,7 @@ private:
     // The float nearest to the true sine of the phase: a float sin() may be
     // a rounding step off, and the modulated delay would then round
     // differently now and then.
-    static float sine (float phase)     { return (float) std::sin ((double) phase); }
+    static float sine (float phase) { return (float) std::sin ((double) phase); }
 
     static float plainAllpass (Ring& ring, float k, int delay, float x)
     {
@@ -293,9 +304,11 @@ private:
         const float P1 = ring.beforeWrite (j + 1);
         const float P2 = ring.beforeWrite (j);
         const float P3 = ring.beforeWrite (jPrime - 1);
-        const float y = P1 + f * (0.5f * (P2 - P0)
-                                  + f * (P0 - 2.5f * P1 + 2.0f * P2 - 0.5f * P3
-                                         + f * (0.5f * (P3 - P0) + 1.5f * (P1 - P2))));
+        const float y =
+            P1
+            + f
+                  * (0.5f * (P2 - P0)
+                     + f * (P0 - 2.5f * P1 + 2.0f * P2 - 0.5f * P3 + f * (0.5f * (P3 - P0) + 1.5f * (P1 - P2))));
         const float v = u - 0.75f * y;
         ring.write (v);
         return 0.75f * v + y;

@@ -21,8 +21,10 @@ std::vector<float> logFrequencies (int count)
 float levelNear (const SpectrumAnalyser& analyser, float frequency)
 {
     const auto& frequencies = analyser.getFrequencies();
-    const auto nearest = std::min_element (frequencies.begin(), frequencies.end(), [frequency] (float a, float b)
-                                           { return std::abs (std::log (a / frequency)) < std::abs (std::log (b / frequency)); });
+    const auto nearest =
+        std::min_element (frequencies.begin(), frequencies.end(),
+                          [frequency] (float a, float b)
+                          { return std::abs (std::log (a / frequency)) < std::abs (std::log (b / frequency)); });
     return analyser.getLevels()[(size_t) (nearest - frequencies.begin())];
 }
 
@@ -30,7 +32,8 @@ std::vector<float> sine (double frequency, double sampleRate, int length, float 
 {
     std::vector<float> samples ((size_t) length);
     for (int i = 0; i < length; ++i)
-        samples[(size_t) i] = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
+        samples[(size_t) i] =
+            amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
     return samples;
 }
 } // namespace
@@ -148,8 +151,9 @@ TEST (SpectrumAnalyser, LevelsFallQuicklyPeaksSlowlyAndNonFiniteInputIsSilence)
     // The history is silence now: the display level falls at its rate, the
     // peak at its slower one.
     const auto& frequencies = analyser.getFrequencies();
-    const auto index = (size_t) (std::find_if (frequencies.begin(), frequencies.end(), [] (float f) { return f >= 1000.0f; })
-                                 - frequencies.begin());
+    const auto index =
+        (size_t) (std::find_if (frequencies.begin(), frequencies.end(), [] (float f) { return f >= 1000.0f; })
+                  - frequencies.begin());
     EXPECT_NEAR (analyser.getLevels()[index], loud - 0.5f * SpectrumAnalyser::fallDbPerSecond, 3.0f);
     EXPECT_NEAR (analyser.getPeaks()[index], loud - 0.5f * SpectrumAnalyser::peakFallDbPerSecond, 3.0f);
     for (const auto level : analyser.getLevels())

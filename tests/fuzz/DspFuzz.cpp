@@ -102,10 +102,18 @@ void fillInput (juce::AudioBuffer<float>& buffer, int length, float peak, std::u
             float x = 0.0f;
             switch (shape % 4)
             {
-                case 0:  x = random.nextFloat() * 2.0f - 1.0f; break;    // noise
-                case 1:  x = 1.0f; break;                                // DC
-                case 2:  x = (i / 50) % 2 == 0 ? 1.0f : -1.0f; break;    // square
-                default: x = i % 331 == 0 ? 1.0f : 0.0f; break;          // impulses
+                case 0: // noise
+                    x = random.nextFloat() * 2.0f - 1.0f;
+                    break;
+                case 1: // DC
+                    x = 1.0f;
+                    break;
+                case 2: // square
+                    x = (i / 50) % 2 == 0 ? 1.0f : -1.0f;
+                    break;
+                default: // impulses
+                    x = i % 331 == 0 ? 1.0f : 0.0f;
+                    break;
             }
             buffer.setSample (c, i, peak * x);
         }

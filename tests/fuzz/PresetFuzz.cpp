@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     f.fresh.startFromDefaults();
     // The factory path parses its compiled-in text the way the store does.
-    PresetStore::applyStateXml (f.fresh.processor.parameters, parseStateText (reinterpret_cast<const char*> (data), size).get());
+    PresetStore::applyStateXml (f.fresh.processor.parameters,
+                                parseStateText (reinterpret_cast<const char*> (data), size).get());
     // Where it ends as the file path did, the sound was just checked.
     if (f.fresh.stateReplaced() == takenFromFile && f.fresh.currentValues() == fromFile)
         f.fresh.checkParametersInRange();

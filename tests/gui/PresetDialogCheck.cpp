@@ -45,8 +45,8 @@ void runMessageLoop (int milliseconds)
 juce::StringArray longUserPresetNames()
 {
     juce::StringArray names;
-    const char* places[] { "Cathedral", "Abandoned Station", "Marble Staircase", "Empty Cistern",
-                           "Observatory Dome", "Night Ferry Deck", "Salt Mine Gallery", "Bell Tower" };
+    const char* places[] { "Cathedral",        "Abandoned Station", "Marble Staircase",  "Empty Cistern",
+                           "Observatory Dome", "Night Ferry Deck",  "Salt Mine Gallery", "Bell Tower" };
     const char* moods[] { "Long Winter Tail", "Soft Dark Bloom", "Bright Shimmer Wash" };
 
     for (const auto* mood : moods)
@@ -120,8 +120,8 @@ juce::Image snapshotWindows (std::initializer_list<juce::Component*> backToFront
     g.fillAll (juce::Colours::black);
 
     for (auto* window : backToFront)
-        g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds()),
-                       window->getScreenX() - area.getX(), window->getScreenY() - area.getY());
+        g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds()), window->getScreenX() - area.getX(),
+                       window->getScreenY() - area.getY());
 
     return image;
 }
@@ -231,8 +231,9 @@ void checkDropDown (Session& s, int numUserPresets)
     if (! s.log.expect (popup != nullptr, "no drop-down after showPopup"))
         return;
 
-    s.log.expect (visibleArea (panel).contains (popup->getBounds()),
-                  "drop-down " + popup->getBounds().toString() + " runs past the editor " + visibleArea (panel).toString());
+    s.log.expect (visibleArea (panel).contains (popup->getBounds()), "drop-down " + popup->getBounds().toString()
+                                                                         + " runs past the editor "
+                                                                         + visibleArea (panel).toString());
     s.log.expect (tallestRow (*popup) <= 30,
                   "rows are " + juce::String (tallestRow (*popup)) + " units tall, not sized to their text");
 
@@ -401,12 +402,17 @@ void checkLeavingWithoutSaving (Session& s)
         std::function<void (juce::AlertWindow&)> leave;
     };
     const Way ways[] {
-        { "Cancel button", [] (juce::AlertWindow& d)
+        { "Cancel button",
+          [] (juce::AlertWindow& d)
           {
               if (auto* cancel = findDialogButton (d, "Cancel"))
                   cancel->triggerClick();
           } },
-        { "Escape key", [] (juce::AlertWindow& d) { pressKey (d, juce::KeyPress::escapeKey); } },
+        { "Escape key",
+          [] (juce::AlertWindow& d)
+          {
+              pressKey (d, juce::KeyPress::escapeKey);
+          } },
     };
 
     for (const auto& way : ways)

@@ -16,6 +16,7 @@ struct ExpectedParameter
     std::uint32_t hostId;
 };
 
+// clang-format off
 inline constexpr std::array<ExpectedParameter, 15> expectedParameters {{
     { "fly",              "Fly",              0.3f,  12.0f,    1.0f, 3.0f,    "3.0",   101491u },
     { "dry_wet",          "Mix",              0.0f,  100.0f,   1.0f, 100.0f,  "100.0", 1934471890u },
@@ -33,3 +34,4 @@ inline constexpr std::array<ExpectedParameter, 15> expectedParameters {{
     { "eq_hm_gain",       "EQ High-Mid Gain", -12.0f, 12.0f,   1.0f, 0.0f,    "0.0",   481401318u },
     { "eq_hm_q",          "EQ High-Mid Q",    0.1f,  10.0f,    0.5f, 1.0f,    "1.00",  622109546u },
 }};
+// clang-format on

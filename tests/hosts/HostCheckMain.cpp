@@ -23,7 +23,8 @@ constexpr std::array<int, 14> maxBlockSizes { 1, 1024, 7, 512, 64, 1000, 3, 256,
 
 ProcessingRound roundNumber (int round, double seconds)
 {
-    return { sampleRates[(size_t) round % sampleRates.size()], maxBlockSizes[(size_t) round % maxBlockSizes.size()], seconds };
+    return { sampleRates[(size_t) round % sampleRates.size()], maxBlockSizes[(size_t) round % maxBlockSizes.size()],
+             seconds };
 }
 
 struct Tally
@@ -80,11 +81,10 @@ int runHostCheck (const HostCheckOptions& options)
     for (int load = 0; load < options.loads; ++load)
         checkOneLoad (loader, options, load, tally, log);
 
-    std::cout << "hostcheck: " << tally.loads << " of " << options.loads << " loads, "
-              << tally.rounds << " processing rounds, " << tally.stateRoundTrips << " state round trips, "
-              << tally.editorOpenings << " editor openings"
-              << (options.editor ? "" : " (editor skipped)") << "; "
-              << log.checks() << " checks, " << log.failures() << " failed" << std::endl;
+    std::cout << "hostcheck: " << tally.loads << " of " << options.loads << " loads, " << tally.rounds
+              << " processing rounds, " << tally.stateRoundTrips << " state round trips, " << tally.editorOpenings
+              << " editor openings" << (options.editor ? "" : " (editor skipped)") << "; " << log.checks()
+              << " checks, " << log.failures() << " failed" << std::endl;
 
     return log.failures() == 0 ? 0 : 1;
 }

@@ -20,12 +20,13 @@ struct ProcessingRound
 {
     double sampleRate;
     int maxBlockSize;
-    double seconds;   // a noise burst for the first third, then silence
+    double seconds; // a noise burst for the first third, then silence
 };
 
 // One prepare / process / release round with block sizes that vary up to
 // the prepared maximum: output finite, a reverb tail after the input stops.
-void checkProcessing (juce::AudioPluginInstance& plugin, const ProcessingRound& round, juce::Random& random, CheckLog& log);
+void checkProcessing (juce::AudioPluginInstance& plugin, const ProcessingRound& round, juce::Random& random,
+                      CheckLog& log);
 
 // Opens the editor in a desktop window, lets it run, and closes it.
 void checkEditor (juce::AudioPluginInstance& plugin, CheckLog& log);

@@ -22,23 +22,27 @@ juce::Array<juce::AudioProcessorParameter*> pluginParameters (juce::AudioPluginI
     return parameters;
 }
 
-void checkParameter (juce::AudioPluginInstance::HostedParameter& parameter, const ExpectedParameter& expected, CheckLog& log)
+void checkParameter (juce::AudioPluginInstance::HostedParameter& parameter, const ExpectedParameter& expected,
+                     CheckLog& log)
 {
     const juce::String id (expected.id);
     const auto name = parameter.getName (64);
     log.expect (name == expected.name, id + ": name \"" + name + "\", expected \"" + expected.name + "\"");
 
     const auto hostId = parameter.getParameterID();
-    log.expect (hostId == juce::String (expected.hostId), id + ": host ID " + hostId + ", expected " + juce::String (expected.hostId));
+    log.expect (hostId == juce::String (expected.hostId),
+                id + ": host ID " + hostId + ", expected " + juce::String (expected.hostId));
 
     const auto normalisedDefault = normalise (expected, expected.defaultValue);
     log.expect (std::abs (parameter.getDefaultValue() - normalisedDefault) < 1.0e-5f,
-                id + ": default " + juce::String (parameter.getDefaultValue(), 7) + ", expected " + juce::String (normalisedDefault, 7));
+                id + ": default " + juce::String (parameter.getDefaultValue(), 7) + ", expected "
+                    + juce::String (normalisedDefault, 7));
     log.expect (std::abs (parameter.getValue() - normalisedDefault) < 1.0e-5f,
                 id + ": fresh value " + juce::String (parameter.getValue(), 7) + " is not the default");
 
     const auto text = parameter.getText (parameter.getDefaultValue(), 64);
-    log.expect (text == expected.defaultText, id + ": default text \"" + text + "\", expected \"" + expected.defaultText + "\"");
+    log.expect (text == expected.defaultText,
+                id + ": default text \"" + text + "\", expected \"" + expected.defaultText + "\"");
 
     log.expect (parameter.isAutomatable(), id + ": not automatable");
 }

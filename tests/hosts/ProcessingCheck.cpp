@@ -34,7 +34,8 @@ void fillInput (juce::AudioBuffer<float>& buffer, int position, int burstEnd, ju
     }
 }
 
-void measureOutput (const juce::AudioBuffer<float>& buffer, int position, int burstEnd, int tailStart, OutputMeasures& measures)
+void measureOutput (const juce::AudioBuffer<float>& buffer, int position, int burstEnd, int tailStart,
+                    OutputMeasures& measures)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
@@ -65,12 +66,13 @@ void measureOutput (const juce::AudioBuffer<float>& buffer, int position, int bu
 }
 } // namespace
 
-void checkProcessing (juce::AudioPluginInstance& plugin, const ProcessingRound& round, juce::Random& random, CheckLog& log)
+void checkProcessing (juce::AudioPluginInstance& plugin, const ProcessingRound& round, juce::Random& random,
+                      CheckLog& log)
 {
     const auto rate = round.sampleRate;
     const auto total = (int) (round.seconds * rate);
     const auto burstEnd = total / 3;
-    const auto tailStart = burstEnd + (int) (0.1 * rate);   // past the pre-delay and the early reflections
+    const auto tailStart = burstEnd + (int) (0.1 * rate); // past the pre-delay and the early reflections
 
     plugin.prepareToPlay (rate, round.maxBlockSize);
 
@@ -90,9 +92,11 @@ void checkProcessing (juce::AudioPluginInstance& plugin, const ProcessingRound& 
 
     plugin.releaseResources();
 
-    const auto where = juce::String (rate / 1000.0, 1) + " kHz, blocks up to " + juce::String (round.maxBlockSize) + ": ";
+    const auto where =
+        juce::String (rate / 1000.0, 1) + " kHz, blocks up to " + juce::String (round.maxBlockSize) + ": ";
     log.expect (measures.nonFinite == 0, where + juce::String (measures.nonFinite) + " output samples not finite");
-    log.expect (measures.burstRms() > 1.0e-3, where + "no output while the input plays (RMS " + juce::String (measures.burstRms()) + ")");
+    log.expect (measures.burstRms() > 1.0e-3,
+                where + "no output while the input plays (RMS " + juce::String (measures.burstRms()) + ")");
     // A 3 s decay loses about 10 dB in the first half second of silence.
     log.expect (measures.tailRms() > 0.05 * measures.burstRms(),
                 where + "no tail after the input stops (RMS " + juce::String (measures.tailRms()) + " vs "

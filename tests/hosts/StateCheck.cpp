@@ -28,7 +28,8 @@ void checkStateFrame (const juce::MemoryBlock& component, CheckLog& log)
     log.expect (std::memcmp (bytes, "VC2!", 4) == 0, "component state does not start with the magic VC2!");
 
     const auto xmlLength = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (! log.expect (8 + xmlLength < component.getSize(), "state length field " + juce::String (xmlLength) + " exceeds the state"))
+    if (! log.expect (8 + xmlLength < component.getSize(),
+                      "state length field " + juce::String (xmlLength) + " exceeds the state"))
         return;
 
     log.expect (bytes[8 + xmlLength] == 0, "state XML is not followed by a zero byte");
@@ -51,14 +52,16 @@ void checkSameValues (juce::AudioPluginInstance& source, juce::AudioPluginInstan
     const auto sourceParameters = source.getParameters();
     const auto targetParameters = target.getParameters();
 
-    if (! log.expect (sourceParameters.size() == targetParameters.size(), "restored instance has another parameter count"))
+    if (! log.expect (sourceParameters.size() == targetParameters.size(),
+                      "restored instance has another parameter count"))
         return;
 
     for (int i = 0; i < sourceParameters.size(); ++i)
     {
         const auto expected = sourceParameters[i]->getCurrentValueAsText();
         const auto restored = targetParameters[i]->getCurrentValueAsText();
-        log.expect (expected == restored, "parameter " + juce::String (i) + " restored as " + restored + ", saved " + expected);
+        log.expect (expected == restored,
+                    "parameter " + juce::String (i) + " restored as " + restored + ", saved " + expected);
     }
 }
 } // namespace
@@ -83,7 +86,7 @@ void checkStateRoundTrip (juce::AudioPluginInstance& source, PluginLoader& loade
     juce::MemoryBlock restored;
     target->getStateInformation (restored);
 
-    log.expect (restored == saved, "restored instance saves other bytes (" + juce::String (restored.getSize())
-                                       + " vs " + juce::String (saved.getSize()) + ")");
+    log.expect (restored == saved, "restored instance saves other bytes (" + juce::String (restored.getSize()) + " vs "
+                                       + juce::String (saved.getSize()) + ")");
     checkSameValues (source, *target, log);
 }

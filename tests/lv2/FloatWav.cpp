@@ -7,11 +7,25 @@
 
 namespace
 {
-uint32_t le32 (const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t (p[3]) << 24); }
-uint16_t le16 (const unsigned char* p) { return uint16_t (p[0] | (p[1] << 8)); }
+uint32_t le32 (const unsigned char* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t (p[3]) << 24);
+}
+uint16_t le16 (const unsigned char* p)
+{
+    return uint16_t (p[0] | (p[1] << 8));
+}
 
-void put32 (std::string& out, uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back (char ((v >> (8 * i)) & 0xff)); }
-void put16 (std::string& out, uint16_t v) { out.push_back (char (v & 0xff)); out.push_back (char (v >> 8)); }
+void put32 (std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back (char ((v >> (8 * i)) & 0xff));
+}
+void put16 (std::string& out, uint16_t v)
+{
+    out.push_back (char (v & 0xff));
+    out.push_back (char (v >> 8));
+}
 } // namespace
 
 std::string FloatWav::read (const std::string& path)
@@ -20,7 +34,8 @@ std::string FloatWav::read (const std::string& path)
     if (! in)
         return "cannot open " + path;
     const std::vector<unsigned char> bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || std::memcmp (bytes.data(), "RIFF", 4) != 0 || std::memcmp (bytes.data() + 8, "WAVE", 4) != 0)
+    if (bytes.size() < 12 || std::memcmp (bytes.data(), "RIFF", 4) != 0
+        || std::memcmp (bytes.data() + 8, "WAVE", 4) != 0)
         return path + " is not a WAV file";
 
     int format = 0, bits = 0;

@@ -50,8 +50,14 @@ public:
     }
     const char* unmap (LV2_URID id) const { return id >= 1 && id <= names.size() ? names[id - 1].c_str() : nullptr; }
 
-    static LV2_URID mapCallback (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); }
-    static const char* unmapCallback (LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridMap*> (h)->unmap (id); }
+    static LV2_URID mapCallback (LV2_URID_Map_Handle h, const char* uri)
+    {
+        return static_cast<UridMap*> (h)->map (uri);
+    }
+    static const char* unmapCallback (LV2_URID_Unmap_Handle h, LV2_URID id)
+    {
+        return static_cast<UridMap*> (h)->unmap (id);
+    }
 
 private:
     std::map<std::string, LV2_URID> ids;
@@ -90,8 +96,8 @@ int compare (const std::string& a, const std::string& b, float tolerance)
     if (auto error = second.read (b); ! error.empty())
         return fail (error);
     if (first.channels != second.channels || first.frames() != second.frames())
-        return fail ("shapes differ: " + std::to_string (first.channels) + "x" + std::to_string (first.frames()) + " vs "
-                     + std::to_string (second.channels) + "x" + std::to_string (second.frames()));
+        return fail ("shapes differ: " + std::to_string (first.channels) + "x" + std::to_string (first.frames())
+                     + " vs " + std::to_string (second.channels) + "x" + std::to_string (second.frames()));
 
     float worst = 0.0f, peak = 0.0f;
     for (int c = 0; c < first.channels; ++c)
@@ -174,12 +180,14 @@ int process (const std::string& bundle, const std::string& uriText, const std::s
     LV2_Options_Option options[] = {
         { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &blockLength },
         { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &blockLength },
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &blockLength },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType,
+          &blockLength },
         { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float), floatType, &rate },
         { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
     };
     LV2_Feature mapFeature { LV2_URID__map, &map }, unmapFeature { LV2_URID__unmap, &unmap };
-    LV2_Feature optionsFeature { LV2_OPTIONS__options, options }, boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, options },
+        boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
     const LV2_Feature* features[] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
 
     LilvInstance* instance = lilv_plugin_instantiate (plugin, input.sampleRate, features);

@@ -75,7 +75,11 @@ TEST (Linear, ExtraOutputChannelIsSilent)
 TEST (Linear, WeightCountMustMatchTheArchitecture)
 {
     const std::vector<std::tuple<int, int, bool, std::vector<float>, const char*>> cases {
-        { 1, 2, false, { 1.0f, 2.0f, 3.0f }, "Params vector does not match expected size based on architecture parameters" },
+        { 1,
+          2,
+          false,
+          { 1.0f, 2.0f, 3.0f },
+          "Params vector does not match expected size based on architecture parameters" },
         { 1, 2, true, { 1.0f, 2.0f }, "Params vector does not match expected size based on architecture parameters" },
         { 0, 2, false, { 1.0f }, "Channel counts must be positive" },
     };

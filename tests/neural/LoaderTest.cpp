@@ -45,12 +45,18 @@ bool failed_as (Failure failure, const std::exception& error)
 {
     switch (failure)
     {
-        case Failure::runtime_error: return dynamic_cast<const std::runtime_error*> (&error) != nullptr;
-        case Failure::length_error: return dynamic_cast<const std::length_error*> (&error) != nullptr;
-        case Failure::out_of_range: return dynamic_cast<const std::out_of_range*> (&error) != nullptr;
-        case Failure::invalid_argument: return dynamic_cast<const std::invalid_argument*> (&error) != nullptr;
-        case Failure::json_parse_error: return dynamic_cast<const nlohmann::json::parse_error*> (&error) != nullptr;
-        case Failure::json_type_error: return dynamic_cast<const nlohmann::json::type_error*> (&error) != nullptr;
+        case Failure::runtime_error:
+            return dynamic_cast<const std::runtime_error*> (&error) != nullptr;
+        case Failure::length_error:
+            return dynamic_cast<const std::length_error*> (&error) != nullptr;
+        case Failure::out_of_range:
+            return dynamic_cast<const std::out_of_range*> (&error) != nullptr;
+        case Failure::invalid_argument:
+            return dynamic_cast<const std::invalid_argument*> (&error) != nullptr;
+        case Failure::json_parse_error:
+            return dynamic_cast<const nlohmann::json::parse_error*> (&error) != nullptr;
+        case Failure::json_type_error:
+            return dynamic_cast<const nlohmann::json::type_error*> (&error) != nullptr;
     }
     return false;
 }
@@ -77,7 +83,8 @@ TEST (Loader, EveryFailureIsAnExceptionWithItsMessage)
           "Model file is missing \"architecture\"." },
         { "no config", model ("0.7.0", R"("architecture": "Linear", "weights": [])"), Failure::runtime_error,
           "Model file is missing \"config\"." },
-        { "no weights", model ("0.7.0", good_config), Failure::runtime_error, "Corrupted model file is missing weights." },
+        { "no weights", model ("0.7.0", good_config), Failure::runtime_error,
+          "Corrupted model file is missing weights." },
         { "weights not numbers", model ("0.7.0", good_config + R"(, "weights": ["a"])"), Failure::json_type_error, "" },
         { "architecture not a string", model ("0.7.0", R"("architecture": 1, "config": {}, "weights": [])"),
           Failure::json_type_error, "" },
@@ -85,26 +92,30 @@ TEST (Loader, EveryFailureIsAnExceptionWithItsMessage)
           Failure::json_type_error, "" },
         { "sample rate boolean", model ("0.7.0", good_config + ", " + good_weights + R"(, "sample_rate": true)"),
           Failure::json_type_error, "" },
-        { "loudness not a number", model ("0.7.0", good_config + ", " + good_weights + R"(, "metadata": {"loudness": "loud"})"),
+        { "loudness not a number",
+          model ("0.7.0", good_config + ", " + good_weights + R"(, "metadata": {"loudness": "loud"})"),
           Failure::json_type_error, "" },
         { "unknown architecture", model ("0.7.0", R"("architecture": "Recurrent", "config": {}, "weights": [])"),
           Failure::runtime_error, "No config parser registered for architecture: Recurrent" },
         { "no receptive field", linear_model (R"({"bias": false})"), Failure::runtime_error,
           "Model config is missing \"receptive_field\"." },
-        { "no bias", linear_model (R"({"receptive_field": 2})"), Failure::runtime_error, "Model config is missing \"bias\"." },
+        { "no bias", linear_model (R"({"receptive_field": 2})"), Failure::runtime_error,
+          "Model config is missing \"bias\"." },
         { "config not an object", linear_model ("[2, false]"), Failure::runtime_error,
           "Model config is missing \"receptive_field\"." },
         { "bias not a boolean", linear_model (R"({"receptive_field": 2, "bias": 1})"), Failure::json_type_error, "" },
-        { "receptive field a string", linear_model (R"({"receptive_field": "2", "bias": false})"), Failure::json_type_error, "" },
+        { "receptive field a string", linear_model (R"({"receptive_field": "2", "bias": false})"),
+          Failure::json_type_error, "" },
         { "negative receptive field", linear_model (R"({"receptive_field": -3, "bias": false})"), Failure::length_error,
           "Receptive field must not be negative" },
         { "huge receptive field", linear_model (R"({"receptive_field": 2e9, "bias": false})"), Failure::length_error,
           "Receptive field 2000000000 exceeds the supported maximum of 65536" },
-        { "receptive field beyond int", linear_model (R"({"receptive_field": 1e12, "bias": false})"), Failure::out_of_range,
-          "Model config value \"receptive_field\" is out of range." },
+        { "receptive field beyond int", linear_model (R"({"receptive_field": 1e12, "bias": false})"),
+          Failure::out_of_range, "Model config value \"receptive_field\" is out of range." },
         { "no input channel", linear_model (R"({"receptive_field": 2, "bias": false, "in_channels": 0})"),
           Failure::runtime_error, "Channel counts must be positive" },
-        { "absurd output channels", linear_model (R"({"receptive_field": 1, "bias": false, "out_channels": 100000000})", "[1.0]"),
+        { "absurd output channels",
+          linear_model (R"({"receptive_field": 1, "bias": false, "out_channels": 100000000})", "[1.0]"),
           Failure::runtime_error, "Channel counts above 64 are not supported" },
         { "bias weight without bias", linear_model (R"({"receptive_field": 2, "bias": false})", "[1.0, 0.0, 0.5]"),
           Failure::runtime_error, "Params vector does not match expected size based on architecture parameters" },
@@ -165,7 +176,8 @@ TEST (Loader, GoodFileGivesAWorkingModelAndFillsTheRecord)
 TEST (Loader, OptionalPartsMayBeAbsentOrIgnored)
 {
     TemporaryFolder folder;
-    const auto file = folder.write ("plain.tonemodel", model ("0.7.5", good_config + ", " + good_weights + R"(, "metadata": 5)"));
+    const auto file =
+        folder.write ("plain.tonemodel", model ("0.7.5", good_config + ", " + good_weights + R"(, "metadata": 5)"));
 
     testing::internal::CaptureStderr();
     auto loaded = neural::get_dsp (file);
@@ -200,9 +212,9 @@ TEST (Loader, OversizedOrDeeplyNestedFilesAreRefusedBeforeReading)
 {
     TemporaryFolder folder;
     const auto deep = folder.write ("deep.tonemodel", std::string (300000, '[') + std::string (300000, ']'));
-    const auto deepInStrings = folder.write ("strings.tonemodel",
-                                             model ("0.7.0", good_config + ", " + good_weights
-                                                                 + R"(, "metadata": {"note": "[[[[\"{{{{"})"));
+    const auto deepInStrings =
+        folder.write ("strings.tonemodel",
+                      model ("0.7.0", good_config + ", " + good_weights + R"(, "metadata": {"note": "[[[[\"{{{{"})"));
     const auto large = folder.path / "large.tonemodel";
     std::filesystem::resize_file (folder.write ("large.tonemodel", "{"), neural::MAX_MODEL_FILE_BYTES + 1);
 
@@ -211,21 +223,22 @@ TEST (Loader, OversizedOrDeeplyNestedFilesAreRefusedBeforeReading)
         { large, "Model file is larger than 32 MB, the limit for a model file." },
     };
 
-    runOnSmallStack ([&]
-    {
-        for (const auto& [file, message] : refused)
+    runOnSmallStack (
+        [&]
         {
-            try
+            for (const auto& [file, message] : refused)
             {
-                (void) neural::get_dsp (file);
-                ADD_FAILURE() << file << " loaded";
+                try
+                {
+                    (void) neural::get_dsp (file);
+                    ADD_FAILURE() << file << " loaded";
+                }
+                catch (const std::runtime_error& error)
+                {
+                    EXPECT_EQ (error.what(), message);
+                }
             }
-            catch (const std::runtime_error& error)
-            {
-                EXPECT_EQ (error.what(), message);
-            }
-        }
-        // Brackets inside strings are text, not structure.
-        EXPECT_NE (neural::get_dsp (deepInStrings), nullptr);
-    });
+            // Brackets inside strings are text, not structure.
+            EXPECT_NE (neural::get_dsp (deepInStrings), nullptr);
+        });
 }

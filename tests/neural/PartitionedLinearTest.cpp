@@ -32,8 +32,9 @@ std::vector<float> run_in_pattern (neural::DSP& model, const std::vector<float>&
     for (std::size_t block = 0; start < input.size(); ++block)
     {
         const auto length = std::min (static_cast<std::size_t> (pattern[block % pattern.size()]), input.size() - start);
-        const auto piece = run (model, std::vector<float> (input.begin() + static_cast<std::ptrdiff_t> (start),
-                                                           input.begin() + static_cast<std::ptrdiff_t> (start + length)));
+        const auto piece =
+            run (model, std::vector<float> (input.begin() + static_cast<std::ptrdiff_t> (start),
+                                            input.begin() + static_cast<std::ptrdiff_t> (start + length)));
         output.insert (output.end(), piece.begin(), piece.end());
         start += length;
     }
@@ -65,12 +66,8 @@ struct BlockPattern
 
 // The model is prepared for blocks of 512; the last two patterns go beyond.
 const std::vector<BlockPattern> block_patterns {
-    { "1", { 1 } },
-    { "7", { 7 } },
-    { "64", { 64 } },
-    { "512", { 512 } },
-    { "4096", { 4096 } },
-    { "uneven, beyond announced", { 3, 5000, 512, 1, 777, 16385, 63 } },
+    { "1", { 1 } },     { "7", { 7 } },       { "64", { 64 } },
+    { "512", { 512 } }, { "4096", { 4096 } }, { "uneven, beyond announced", { 3, 5000, 512, 1, 777, 16385, 63 } },
 };
 } // namespace
 
@@ -104,7 +101,8 @@ TEST (PartitionedLinear, AgreesWithTheDirectFormForEveryLengthAndBlock)
                 for (std::size_t i = 0; i < output.size(); ++i)
                     if (const float error = std::abs (output[i] - expected[i]); ! (error <= worst))
                         worst = error, worst_index = i;
-                EXPECT_LE (worst, tolerance) << "largest error at sample " << worst_index << ", peak " << peak_of (expected);
+                EXPECT_LE (worst, tolerance)
+                    << "largest error at sample " << worst_index << ", peak " << peak_of (expected);
             }
         }
     }

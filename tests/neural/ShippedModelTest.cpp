@@ -8,7 +8,8 @@
 
 namespace
 {
-const std::filesystem::path shipped_model = std::filesystem::path (LUMIVELLE_SOURCE_DIR) / "models" / "warm-tilt.tonemodel";
+const std::filesystem::path shipped_model =
+    std::filesystem::path (LUMIVELLE_SOURCE_DIR) / "models" / "warm-tilt.tonemodel";
 
 // Steady-state gain in dB of the model for a sine (0 Hz: a constant).
 double gain_db (neural::DSP& model, double frequency)

@@ -23,7 +23,8 @@ struct VersionCase
     std::string message; // exception text, or the line written to standard error
 };
 
-const std::string earliest_hint = ". The earliest supported version is 0.5.0. Try either converting the model to a more recent version, or update your version of the plugin.";
+const std::string earliest_hint =
+    ". The earliest supported version is 0.5.0. Try either converting the model to a more recent version, or update your version of the plugin.";
 
 template <typename Exception>
 void expect_throws (const std::function<void()>& action, const std::string& message, const std::string& label)
@@ -46,8 +47,9 @@ void expect_throws (const std::function<void()>& action, const std::string& mess
 
 TEST (Version, ParseIgnoresTextAfterEachNumber)
 {
-    for (const auto& [text, major, minor, patch] : { std::tuple { "0.6.0.1", 0, 6, 0 }, std::tuple { "0.5.1-beta", 0, 5, 1 },
-                                                     std::tuple { "12.34.56", 12, 34, 56 } })
+    for (const auto& [text, major, minor, patch] :
+         { std::tuple { "0.6.0.1", 0, 6, 0 }, std::tuple { "0.5.1-beta", 0, 5, 1 },
+           std::tuple { "12.34.56", 12, 34, 56 } })
     {
         const auto version = neural::ParseVersion (text);
         EXPECT_EQ (version.major, major) << text;
@@ -65,8 +67,10 @@ TEST (Version, VerifyAcceptsWarnsOrRefuses)
         { "0.5.1-beta", Outcome::accepted, "" },
         { "0.7.5", Outcome::warned,
           "Model config is a partially-supported version 0.7.5. The latest fully-supported version is 0.7.0. Continuing with partial support.\n" },
-        { "0.8.0", Outcome::runtime_error, "Model config is an unsupported version 0.8.0. The latest fully-supported version is 0.7.0" },
-        { "1.0.0", Outcome::runtime_error, "Model config is an unsupported version 1.0.0. The latest fully-supported version is 0.7.0" },
+        { "0.8.0", Outcome::runtime_error,
+          "Model config is an unsupported version 0.8.0. The latest fully-supported version is 0.7.0" },
+        { "1.0.0", Outcome::runtime_error,
+          "Model config is an unsupported version 1.0.0. The latest fully-supported version is 0.7.0" },
         { "0.4.9", Outcome::runtime_error, "Model config is an unsupported version 0.4.9" + earliest_hint },
         { "0.5", Outcome::invalid_argument, "Invalid version string: 0.5" },
         { "x.5.0", Outcome::invalid_argument, "Invalid version string: x.5.0" },
@@ -76,7 +80,10 @@ TEST (Version, VerifyAcceptsWarnsOrRefuses)
 
     for (const auto& c : cases)
     {
-        const auto verify = [&] { neural::verify_config_version (c.text); };
+        const auto verify = [&]
+        {
+            neural::verify_config_version (c.text);
+        };
         switch (c.outcome)
         {
             case Outcome::accepted:
@@ -87,9 +94,15 @@ TEST (Version, VerifyAcceptsWarnsOrRefuses)
                 EXPECT_EQ (testing::internal::GetCapturedStderr(), c.message) << c.text;
                 break;
             }
-            case Outcome::runtime_error: expect_throws<std::runtime_error> (verify, c.message, c.text); break;
-            case Outcome::invalid_argument: expect_throws<std::invalid_argument> (verify, c.message, c.text); break;
-            case Outcome::out_of_range: expect_throws<std::out_of_range> (verify, c.message, c.text); break;
+            case Outcome::runtime_error:
+                expect_throws<std::runtime_error> (verify, c.message, c.text);
+                break;
+            case Outcome::invalid_argument:
+                expect_throws<std::invalid_argument> (verify, c.message, c.text);
+                break;
+            case Outcome::out_of_range:
+                expect_throws<std::out_of_range> (verify, c.message, c.text);
+                break;
         }
     }
 }

@@ -11,7 +11,8 @@ namespace
 nlohmann::json linearWithWeights (const std::string& weights)
 {
     return nlohmann::json::parse (R"({"version": "0.7.0", "architecture": "Linear",
-        "config": {"receptive_field": 2, "bias": true}, "weights": )" + weights + "}");
+        "config": {"receptive_field": 2, "bias": true}, "weights": )"
+                                  + weights + "}");
 }
 } // namespace
 

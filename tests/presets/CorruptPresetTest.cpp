@@ -42,7 +42,7 @@ TEST (CorruptPreset, CorruptFilesAreIgnored)
     const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("corrupt-presets");
     folder.createDirectory();
     const std::string cases[] = {
-        "<A>\xff",    // the smallest inputs found
+        "<A>\xff", // the smallest inputs found
         "<A><?x?>B",
         "<LUMIVELLE_STATE><PARAM id=\"fly\" value=\"5.0\"/>\x80</LUMIVELLE_STATE>",
     };
@@ -83,18 +83,19 @@ TEST (CorruptPreset, DeepFilesAreRefusedAndMarkedFilesLoad)
         { "\xef\xbb\xbf<LUMIVELLE_STATE>" + param + "</LUMIVELLE_STATE>", true },
     };
 
-    runOnSmallStack ([&]
-    {
-        for (const auto& [content, loads] : cases)
+    runOnSmallStack (
+        [&]
         {
-            LumivelleProcessor processor (juce::File {});
-            PresetStore store (processor.parameters, folder);
-            folder.getChildFile ("case.xml").replaceWithData (content.data(), content.size());
-            store.rebuild();
+            for (const auto& [content, loads] : cases)
+            {
+                LumivelleProcessor processor (juce::File {});
+                PresetStore store (processor.parameters, folder);
+                folder.getChildFile ("case.xml").replaceWithData (content.data(), content.size());
+                store.rebuild();
 
-            EXPECT_EQ (store.load (store.findItemIdForName ("CASE")), loads) << content.substr (0, 40);
-            EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("fly")->load(), loads ? 5.0f : 3.0f);
-        }
-    });
+                EXPECT_EQ (store.load (store.findItemIdForName ("CASE")), loads) << content.substr (0, 40);
+                EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("fly")->load(), loads ? 5.0f : 3.0f);
+            }
+        });
     folder.deleteRecursively();
 }

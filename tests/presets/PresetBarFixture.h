@@ -32,7 +32,10 @@ protected:
     PresetBar& makeBar()
     {
         bar = std::make_unique<PresetBar> (processor.parameters);
-        bar->openURL = [this] (const juce::URL& url) { openedURLs.push_back (url.toString (false)); };
+        bar->openURL = [this] (const juce::URL& url)
+        {
+            openedURLs.push_back (url.toString (false));
+        };
         return *bar;
     }
 

@@ -19,12 +19,9 @@ TEST_F (PresetBarTest, StepButtonsWrapAroundAndLoadTheNewEntry)
         float expectedFly;
     };
     const Case cases[] {
-        { 1, "<", 10, 8.5f },
-        { 1, ">", 2, 2.0f },  // SMALL CHURCH
+        { 1, "<", 10, 8.5f }, { 1, ">", 2, 2.0f }, // SMALL CHURCH
         { 10, ">", 1, 3.0f }, // DEFAULT
-        { 10, "<", 9, 7.5f },
-        { 0, "<", 10, 8.5f },
-        { 0, ">", 1, 3.0f },
+        { 10, "<", 9, 7.5f }, { 0, "<", 10, 8.5f }, { 0, ">", 1, 3.0f },
     };
 
     for (const auto& c : cases)
@@ -44,7 +41,10 @@ TEST_F (PresetBarTest, EQButtonTogglesAndReportsItsState)
 {
     makeBar();
     std::vector<bool> reported;
-    bar->onEQToggle = [&] (bool show) { reported.push_back (show); };
+    bar->onEQToggle = [&] (bool show)
+    {
+        reported.push_back (show);
+    };
 
     click ("EQ");
     click ("EQ");

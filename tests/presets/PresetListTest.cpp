@@ -3,8 +3,8 @@
 
 namespace
 {
-const juce::StringArray builtInNames { "DEFAULT", "SMALL CHURCH", "CLEAN MEADOW", "10000 GUARDIANS",
-                                       "DARK HALLS", "THANK HEAVENS" };
+const juce::StringArray builtInNames { "DEFAULT",         "SMALL CHURCH", "CLEAN MEADOW",
+                                       "10000 GUARDIANS", "DARK HALLS",   "THANK HEAVENS" };
 } // namespace
 
 using PresetList = PresetBarFixture;

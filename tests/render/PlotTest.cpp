@@ -36,7 +36,9 @@ TEST (Plot, NonFiniteOutputIsReportedNotDrawn)
 
     const auto image = Plot::draw (content);
     const auto xAt = [] (double seconds)
-    { return (int) (Plot::levelArea.getX() + (float) (seconds / 2.0) * Plot::levelArea.getWidth()); };
+    {
+        return (int) (Plot::levelArea.getX() + (float) (seconds / 2.0) * Plot::levelArea.getWidth());
+    };
     EXPECT_TRUE (hasOutputLine (image, xAt (0.5)));
     EXPECT_FALSE (hasOutputLine (image, xAt (1.05)));
     EXPECT_TRUE (hasOutputLine (image, xAt (1.5)));

@@ -59,8 +59,7 @@ std::size_t ScopedAllocationCount::get() const noexcept
     return allocationsThisThread - countAtStart;
 }
 
-extern "C"
-{
+extern "C" {
 void* malloc (std::size_t size)
 {
     noteAllocation();
@@ -85,18 +84,60 @@ void free (void* pointer)
 }
 }
 
-void* operator new (std::size_t size)                                        { return allocateOrThrow (size); }
-void* operator new[] (std::size_t size)                                      { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept        { return std::malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept      { return std::malloc (size == 0 ? 1 : size); }
-void* operator new (std::size_t size, std::align_val_t alignment)           { return allocateAlignedOrThrow (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment)         { return allocateAlignedOrThrow (size, alignment); }
+void* operator new (std::size_t size)
+{
+    return allocateOrThrow (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocateOrThrow (size);
+}
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return std::malloc (size == 0 ? 1 : size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return std::malloc (size == 0 ? 1 : size);
+}
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    return allocateAlignedOrThrow (size, alignment);
+}
+void* operator new[] (std::size_t size, std::align_val_t alignment)
+{
+    return allocateAlignedOrThrow (size, alignment);
+}
 
-void operator delete (void* p) noexcept                                      { std::free (p); }
-void operator delete[] (void* p) noexcept                                    { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept                         { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept                       { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept                    { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept                  { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept       { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept     { std::free (p); }
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}

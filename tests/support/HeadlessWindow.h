@@ -73,9 +73,11 @@ public:
         auto* peer = getPeer();
         const auto press = juce::ModifierKeys().withFlags (juce::ModifierKeys::leftButtonModifier);
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, press,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                now);
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 1);
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                now + 1);
     }
 
 protected:

@@ -10,10 +10,10 @@ extern "C" int __pthread_mutex_lock (pthread_mutex_t*);
 extern "C" int __pthread_mutex_trylock (pthread_mutex_t*);
 extern "C" int __pthread_rwlock_rdlock (pthread_rwlock_t*);
 extern "C" int __pthread_rwlock_wrlock (pthread_rwlock_t*);
-__asm__ (".symver __pthread_mutex_lock, __pthread_mutex_lock@GLIBC_2.2.5");
-__asm__ (".symver __pthread_mutex_trylock, __pthread_mutex_trylock@GLIBC_2.2.5");
-__asm__ (".symver __pthread_rwlock_rdlock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
-__asm__ (".symver __pthread_rwlock_wrlock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
+__asm__(".symver __pthread_mutex_lock, __pthread_mutex_lock@GLIBC_2.2.5");
+__asm__(".symver __pthread_mutex_trylock, __pthread_mutex_trylock@GLIBC_2.2.5");
+__asm__(".symver __pthread_rwlock_rdlock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
+__asm__(".symver __pthread_rwlock_wrlock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
 
 namespace
 {
@@ -27,8 +27,7 @@ void noteLock() noexcept
 }
 } // namespace
 
-ScopedLockCount::ScopedLockCount() noexcept
-    : countAtStart (locksThisThread), wasCounting (countingThisThread)
+ScopedLockCount::ScopedLockCount() noexcept : countAtStart (locksThisThread), wasCounting (countingThisThread)
 {
     countingThisThread = true;
 }
@@ -43,8 +42,7 @@ std::size_t ScopedLockCount::get() const noexcept
     return locksThisThread - countAtStart;
 }
 
-extern "C"
-{
+extern "C" {
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     noteLock();

@@ -13,6 +13,5 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 inline void dispatchPendingMessages()
 {
     for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++guard)
-    {
-    }
+    {}
 }

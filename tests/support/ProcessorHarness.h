@@ -27,7 +27,8 @@ inline void setParameter (LumivelleProcessor& processor, const char* id, float v
 }
 
 // Runs the whole buffer through a prepared processor in blocks of hostBlock.
-inline juce::AudioBuffer<float> renderInBlocks (LumivelleProcessor& processor, juce::AudioBuffer<float> audio, int hostBlock)
+inline juce::AudioBuffer<float> renderInBlocks (LumivelleProcessor& processor, juce::AudioBuffer<float> audio,
+                                                int hostBlock)
 {
     juce::MidiBuffer midi;
     for (int start = 0; start < audio.getNumSamples(); start += hostBlock)

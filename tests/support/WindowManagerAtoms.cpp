@@ -9,9 +9,9 @@ WindowManagerAtoms::WindowManagerAtoms()
     if (display == nullptr)
         return;
 
-    char* names[] { const_cast<char*> ("WM_PROTOCOLS"),  const_cast<char*> ("WM_TAKE_FOCUS"),
+    char* names[] { const_cast<char*> ("WM_PROTOCOLS"),     const_cast<char*> ("WM_TAKE_FOCUS"),
                     const_cast<char*> ("WM_DELETE_WINDOW"), const_cast<char*> ("_NET_WM_PING"),
-                    const_cast<char*> ("WM_CHANGE_STATE"), const_cast<char*> ("WM_STATE") };
+                    const_cast<char*> ("WM_CHANGE_STATE"),  const_cast<char*> ("WM_STATE") };
     constexpr int count = sizeof (names) / sizeof (names[0]);
     Atom atoms[count] {};
     XInternAtoms (display, names, count, False, atoms);

@@ -37,8 +37,8 @@ void setLevels (AngelCanvas& canvas, float level)
     canvas.glowLevel = level;
 }
 
-const juce::Colour paintingColours[] { juce::Colour (0xFF0000FF), juce::Colour (0xFFFF00FF),
-                                       juce::Colour (0xFFFF0000), juce::Colour (0xFF00FF00) };
+const juce::Colour paintingColours[] { juce::Colour (0xFF0000FF), juce::Colour (0xFFFF00FF), juce::Colour (0xFFFF0000),
+                                       juce::Colour (0xFF00FF00) };
 
 std::vector<juce::Image> fourPaintings()
 {
@@ -84,7 +84,7 @@ TEST (AngelCanvas, FlashPeaksBetweenPaintingsAndVanishesOnThem)
 
 TEST (AngelCanvas, ComputedAlphaBecomesARoundedClampedByte)
 {
-    const std::pair<float, int> cases[] { { -0.5f, 0 }, { 0.0f, 0 }, { 0.002f, 1 }, { 0.1f, 26 },
+    const std::pair<float, int> cases[] { { -0.5f, 0 },    { 0.0f, 0 },   { 0.002f, 1 }, { 0.1f, 26 },
                                           { 0.998f, 254 }, { 1.0f, 255 }, { 1.7f, 255 } };
     for (auto [alpha, expected] : cases)
         EXPECT_EQ (AngelCanvas::alphaByte (alpha), expected) << "alpha " << alpha;
@@ -116,7 +116,8 @@ TEST (AngelCanvas, EasingStartsOnANewTargetAndStopsOnceSettled)
 
         if (canvas.isTimerRunning())
         {
-            EXPECT_TRUE (std::abs (canvas.currentLevel - level) > 0.00005f || std::abs (canvas.glowLevel - glow) > 0.00005f)
+            EXPECT_TRUE (std::abs (canvas.currentLevel - level) > 0.00005f
+                         || std::abs (canvas.glowLevel - glow) > 0.00005f)
                 << "kept running after a still tick " << ticks;
         }
         else
@@ -141,8 +142,8 @@ TEST (AngelCanvas, PaintingsThatFailToDecodeAreLeftOut)
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (solidImage (juce::Colours::white, 8, 12), png));
     const char garbage[] = "not an image at all";
 
-    const auto decoded = AngelCanvas::decodePaintings ({ { garbage, (int) sizeof (garbage) },
-                                                         { png.getData(), (int) png.getDataSize() } });
+    const auto decoded = AngelCanvas::decodePaintings (
+        { { garbage, (int) sizeof (garbage) }, { png.getData(), (int) png.getDataSize() } });
     ASSERT_EQ (decoded.size(), 1u);
     EXPECT_EQ (decoded[0].getWidth(), 8);
     EXPECT_EQ (decoded[0].getHeight(), 12);
@@ -201,9 +202,9 @@ TEST (AngelCanvas, LevelSelectsTheVisiblePainting)
         canvas.currentLevel = level;
         const auto pixel = renderCanvas (canvas).getPixelAt (0, 71);
         const auto expected = paintingColours[painting];
-        for (auto [actualChannel, expectedChannel] : { std::pair { pixel.getRed(), expected.getRed() },
-                                                      std::pair { pixel.getGreen(), expected.getGreen() },
-                                                      std::pair { pixel.getBlue(), expected.getBlue() } })
+        for (auto [actualChannel, expectedChannel] :
+             { std::pair { pixel.getRed(), expected.getRed() }, std::pair { pixel.getGreen(), expected.getGreen() },
+               std::pair { pixel.getBlue(), expected.getBlue() } })
             EXPECT_NEAR (actualChannel, expectedChannel, 70) << "level " << level;
         EXPECT_EQ (pixel.getAlpha(), 255);
     }
@@ -275,8 +276,10 @@ juce::Image texturedPainting (int index, bool withAlpha)
     juce::Image image (withAlpha ? juce::Image::ARGB : juce::Image::RGB, 40, 60, true);
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 6 + index * 50), (juce::uint8) (y * 4),
-                                                  (juce::uint8) (255 - index * 60), (juce::uint8) (withAlpha ? 120 + x * 3 : 255)));
+            image.setPixelAt (x, y,
+                              juce::Colour ((juce::uint8) (x * 6 + index * 50), (juce::uint8) (y * 4),
+                                            (juce::uint8) (255 - index * 60),
+                                            (juce::uint8) (withAlpha ? 120 + x * 3 : 255)));
     return image;
 }
 
@@ -285,7 +288,8 @@ juce::Image texturedPainting (int index, bool withAlpha)
 // transform) at their opacities, then the light of lightCanvas.
 void drawLayers (juce::Graphics& g, const AngelCanvas& paintingsCanvas, const AngelCanvas& lightCanvas, float scale)
 {
-    const auto opacities = AngelCanvas::paintingOpacities ((int) paintingsCanvas.scaledImages.size(), lightCanvas.currentLevel);
+    const auto opacities =
+        AngelCanvas::paintingOpacities ((int) paintingsCanvas.scaledImages.size(), lightCanvas.currentLevel);
     for (size_t i = 0; i < opacities.size(); ++i)
     {
         if (opacities[i] > 0.002f)
@@ -341,8 +345,9 @@ TEST (AngelCanvas, OnePassFrameMatchesLayerByLayerDrawing)
             AngelCanvas canvas (paintings);
             canvas.setSize (245, 180);
 
-            for (auto [level, glow] : { std::pair { 0.0f, 0.0f }, std::pair { 0.2f, 0.05f }, std::pair { 0.5f, 0.5f },
-                                        std::pair { 0.83f, 0.6f }, std::pair { 0.9999f, 1.0f }, std::pair { 1.0f, 1.0f } })
+            for (auto [level, glow] :
+                 { std::pair { 0.0f, 0.0f }, std::pair { 0.2f, 0.05f }, std::pair { 0.5f, 0.5f },
+                   std::pair { 0.83f, 0.6f }, std::pair { 0.9999f, 1.0f }, std::pair { 1.0f, 1.0f } })
             {
                 canvas.currentLevel = level;
                 canvas.glowLevel = glow;
@@ -443,7 +448,8 @@ TEST (AngelCanvas, MovingFramesMatchLayerByLayerDrawing)
             canvas.rayPhase += 0.25f;
             // Painting first: it sets the frame size the reference is drawn at.
             const auto shown = renderCanvas (canvas, juce::Colours::transparentBlack, displayScale);
-            ASSERT_EQ (countDifferingPixels (shown, referenceFrame (canvas)), 0) << "scale " << displayScale << ", level " << level;
+            ASSERT_EQ (countDifferingPixels (shown, referenceFrame (canvas)), 0)
+                << "scale " << displayScale << ", level " << level;
         }
     }
 }

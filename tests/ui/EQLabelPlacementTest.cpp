@@ -40,14 +40,16 @@ std::string describe (juce::Rectangle<float> r)
 }
 
 // No text rectangle leaves the panel and none overlaps another.
-void expectClearOf (const EQLabelPlacement::Placement& placement, juce::Rectangle<float> panel, const std::string& context)
+void expectClearOf (const EQLabelPlacement::Placement& placement, juce::Rectangle<float> panel,
+                    const std::string& context)
 {
     const auto all = EQLabelPlacement::allRectangles (placement);
     for (size_t i = 0; i < all.size(); ++i)
     {
         EXPECT_TRUE (panel.contains (all[i])) << context << ": " << describe (all[i]) << " leaves the panel";
         for (size_t j = i + 1; j < all.size(); ++j)
-            EXPECT_FALSE (all[i].intersects (all[j])) << context << ": " << describe (all[i]) << " overlaps " << describe (all[j]);
+            EXPECT_FALSE (all[i].intersects (all[j]))
+                << context << ": " << describe (all[i]) << " overlaps " << describe (all[j]);
     }
 }
 } // namespace
@@ -63,9 +65,11 @@ TEST (EQLabelPlacement, NoTextLeavesThePanelOrMeetsAnotherAtAnyExtreme)
         for (const auto& setting : extremeSettings)
             for (int dragged : { int (EQPanel::noBand), int (EQPanel::bellBand), int (EQPanel::lowPassBand) })
             {
-                const auto input = EQPanel::labelInput (panel.getWidth(), panel.getHeight(), setting.values, true, dragged);
+                const auto input =
+                    EQPanel::labelInput (panel.getWidth(), panel.getHeight(), setting.values, true, dragged);
                 const auto placement = EQLabelPlacement::place (input);
-                const auto context = std::string (setting.what) + " in " + describe (panel) + ", dragging " + std::to_string (dragged);
+                const auto context =
+                    std::string (setting.what) + " in " + describe (panel) + ", dragging " + std::to_string (dragged);
 
                 expectClearOf (placement, panel, context);
                 ASSERT_TRUE (placement.hint.has_value()) << context;

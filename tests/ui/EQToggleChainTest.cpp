@@ -27,8 +27,8 @@ TEST (EQToggleChain, TheBarsEQButtonShowsAndHidesTheEqualiserPanel)
 
     // Each showing starts afresh: hover and drag state are not kept.
     eq->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
-                                     eq->getHandlePosition (EQPanel::bellBand), {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                     eq, eq, juce::Time(), {}, juce::Time(), 1, false));
+                                     eq->getHandlePosition (EQPanel::bellBand), {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, eq,
+                                     eq, juce::Time(), {}, juce::Time(), 1, false));
     ASSERT_TRUE (eq->isBellHovered());
 
     button.triggerClick();

@@ -165,8 +165,9 @@ TEST_F (Editor, CachedImagesMatchThePhysicalPixelsAtExtremeSizes)
         float displayScale;
         bool eq;
     };
-    const Case cases[] { { 490, 1.0f, false }, { 490, 3.0f, true }, { 980, 2.0f, false },
-                         { 1960, 1.0f, true }, { 1960, 1.5f, false } };
+    const Case cases[] {
+        { 490, 1.0f, false }, { 490, 3.0f, true }, { 980, 2.0f, false }, { 1960, 1.0f, true }, { 1960, 1.5f, false }
+    };
     panel.getCanvas().resizeRestMilliseconds = 0; // each size is final, not a step of a live resize
 
     for (const auto& c : cases)
@@ -175,7 +176,8 @@ TEST_F (Editor, CachedImagesMatchThePhysicalPixelsAtExtremeSizes)
         editor.setSize (c.width, static_cast<int> (c.width / LumivelleEditor::aspectRatio (c.eq)));
         const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, c.displayScale);
         const auto physicalScale = static_cast<float> (c.width) / 980.0f * c.displayScale;
-        const auto what = std::to_string (c.width) + " px at " + std::to_string (c.displayScale) + (c.eq ? " with EQ" : "");
+        const auto what =
+            std::to_string (c.width) + " px at " + std::to_string (c.displayScale) + (c.eq ? " with EQ" : "");
 
         EXPECT_EQ (image.getWidth(), juce::roundToInt (static_cast<float> (c.width) * c.displayScale)) << what;
         const auto& frame = panel.getCanvas().frameCache;

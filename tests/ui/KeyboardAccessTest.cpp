@@ -55,8 +55,8 @@ struct KeyboardFixture : testing::Test
         juce::StringArray titles { focusedTitle() };
         for (int i = 0; i < 40; ++i)
         {
-            window.pressKey (juce::KeyPress (juce::KeyPress::tabKey,
-                                             backwards ? juce::ModifierKeys::shiftModifier : 0, 0));
+            window.pressKey (
+                juce::KeyPress (juce::KeyPress::tabKey, backwards ? juce::ModifierKeys::shiftModifier : 0, 0));
             if (juce::Component::getCurrentlyFocusedComponent() == &knob (Knob::fly))
                 break;
             titles.add (focusedTitle());
@@ -96,11 +96,13 @@ TEST_F (KeyboardAccess, KnobsTellTheirNameTipAndReadout)
         EXPECT_EQ (handler->getTitle(), KnobLayout::accessibleTitle (k));
         EXPECT_EQ (handler->getDescription(), KnobLayout::tipText (k));
         ASSERT_NE (handler->getValueInterface(), nullptr);
-        EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), KnobLayout::readoutText (k, knob (k).getValue()));
+        EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(),
+                   KnobLayout::readoutText (k, knob (k).getValue()));
     }
 
     EXPECT_EQ (knob (Knob::fly).getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "4.0s");
-    EXPECT_EQ (knob (Knob::preDelay).getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "41.0 ms");
+    EXPECT_EQ (knob (Knob::preDelay).getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(),
+               "41.0 ms");
     EXPECT_EQ (knob (Knob::mix).getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "100");
 }
 
@@ -130,16 +132,18 @@ TEST_F (KeyboardAccess, BarControlsAndEqualiserHandlesAreNamedAndDescribed)
     // The box reads out the preset, a handle its label.
     EXPECT_EQ (bar.getPresetBox().getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "DEFAULT");
     for (int band = EQPanel::highPassBand; band <= EQPanel::lowPassBand; ++band)
-        EXPECT_EQ (eq->getHandleControl (band).getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(),
-                   eq->handleLabelText (band));
+        EXPECT_EQ (
+            eq->getHandleControl (band).getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(),
+            eq->handleLabelText (band));
     EXPECT_EQ (eq->handleLabelText (EQPanel::highPassBand), "150 Hz");
 }
 
 TEST_F (KeyboardAccess, TabVisitsEveryControlInVisualOrderAndShiftTabReturns)
 {
-    const juce::StringArray mainControls { "Fly",       "Color",  "Lift",  "Glow",  "Width",
-                                           "Pre-delay", "Mix",    "Equaliser", "Previous preset", "Preset",
-                                           "Next preset", "Save preset", "Manual" };
+    const juce::StringArray mainControls {
+        "Fly",       "Color",           "Lift",   "Glow",        "Width",       "Pre-delay", "Mix",
+        "Equaliser", "Previous preset", "Preset", "Next preset", "Save preset", "Manual"
+    };
     EXPECT_EQ (tabCycle (false), mainControls);
 
     showEQ();
@@ -175,11 +179,15 @@ TEST_F (KeyboardAccess, EachKeyPressTurnsAFocusedKnobInOneGesture)
         float expected;
     };
     const Step steps[] {
-        { juce::KeyPress::upKey, {}, 51.0f },       { juce::KeyPress::rightKey, {}, 52.0f },
-        { juce::KeyPress::downKey, {}, 51.0f },     { juce::KeyPress::leftKey, {}, 50.0f },
+        { juce::KeyPress::upKey, {}, 51.0f },
+        { juce::KeyPress::rightKey, {}, 52.0f },
+        { juce::KeyPress::downKey, {}, 51.0f },
+        { juce::KeyPress::leftKey, {}, 50.0f },
         { juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 50.1f },
-        { juce::KeyPress::pageUpKey, {}, 60.1f },   { juce::KeyPress::pageDownKey, {}, 50.1f },
-        { juce::KeyPress::endKey, {}, 100.0f },     { juce::KeyPress::homeKey, {}, 0.0f },
+        { juce::KeyPress::pageUpKey, {}, 60.1f },
+        { juce::KeyPress::pageDownKey, {}, 50.1f },
+        { juce::KeyPress::endKey, {}, 100.0f },
+        { juce::KeyPress::homeKey, {}, 0.0f },
     };
 
     int pressed = 0;
@@ -199,7 +207,8 @@ TEST_F (KeyboardAccess, EachKeyPressTurnsAFocusedKnobInOneGesture)
     EXPECT_FLOAT_EQ (valueOf (ParameterIDs::dryWet), 0.0f);
 
     // Shortcuts are not the knob's to take.
-    EXPECT_FALSE (knob (Knob::mix).keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_FALSE (
+        knob (Knob::mix).keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0)));
 }
 
 TEST_F (KeyboardAccess, EqualiserHandlesMoveFromTheKeyboard)
@@ -226,10 +235,14 @@ TEST_F (KeyboardAccess, EqualiserHandlesMoveFromTheKeyboard)
 
 TEST_F (KeyboardAccess, FocusedControlsShowARingInThePalette)
 {
-    auto snapshot = [] (juce::Component& control) { return control.createComponentSnapshot (control.getLocalBounds()); };
+    auto snapshot = [] (juce::Component& control)
+    {
+        return control.createComponentSnapshot (control.getLocalBounds());
+    };
 
     std::vector<juce::Component*> controls { &knob (Knob::width), &panel.getPresetBar().getEQButton(),
-                                             &panel.getPresetBar().getPresetBox(), &panel.getPresetBar().getManualButton() };
+                                             &panel.getPresetBar().getPresetBox(),
+                                             &panel.getPresetBar().getManualButton() };
     for (auto* control : controls)
     {
         const auto unfocused = snapshot (*control);

@@ -83,9 +83,9 @@ TEST (KnobLayout, ReadoutTexts)
         const char* text;
     };
     const Case cases[] = {
-        { Knob::fly, 4.0, "4.0s" },      { Knob::fly, 0.3, "0.3s" },   { Knob::preDelay, 41.0, "41.0 ms" },
-        { Knob::mix, 99.6, "100" },      { Knob::mix, 42.0, "42" },       { Knob::lift, 30.2, "30" },
-        { Knob::lift, 30.5, "30" },      { Knob::glow, 31.5, "32" },      { Knob::color, 0.0, "0" },
+        { Knob::fly, 4.0, "4.0s" }, { Knob::fly, 0.3, "0.3s" }, { Knob::preDelay, 41.0, "41.0 ms" },
+        { Knob::mix, 99.6, "100" }, { Knob::mix, 42.0, "42" },  { Knob::lift, 30.2, "30" },
+        { Knob::lift, 30.5, "30" }, { Knob::glow, 31.5, "32" }, { Knob::color, 0.0, "0" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (KnobLayout::readoutText (c.knob, c.value), juce::String (c.text))

@@ -17,7 +17,9 @@ void playTone (LumivelleProcessor& processor, double frequency, int blocks)
     {
         for (int i = 0; i < 512; ++i, ++position)
             for (int c = 0; c < 2; ++c)
-                block.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * position / 48000.0));
+                block.setSample (
+                    c, i,
+                    0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * position / 48000.0));
         processor.processBlock (block, midi);
     }
 }

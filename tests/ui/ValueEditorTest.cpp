@@ -70,11 +70,11 @@ TEST_F (ValueEditor, ReturnCommitsTheLeadingNumberWithinTheRange)
         float expected;
     };
     const Case cases[] = {
-        { Knob::fly, "7.5", 7.5f },         // plain
-        { Knob::fly, "  4.2s", 4.2f },       // leading spaces, trailing unit
-        { Knob::fly, "abc", 0.3f },          // no number reads 0, limited to the minimum
-        { Knob::fly, "99", 12.0f },          // above the range
-        { Knob::preDelay, "41.3", 41.5f },   // snapped to the 0.5 ms step
+        { Knob::fly, "7.5", 7.5f }, // plain
+        { Knob::fly, "  4.2s", 4.2f }, // leading spaces, trailing unit
+        { Knob::fly, "abc", 0.3f }, // no number reads 0, limited to the minimum
+        { Knob::fly, "99", 12.0f }, // above the range
+        { Knob::preDelay, "41.3", 41.5f }, // snapped to the 0.5 ms step
         { Knob::mix, "-20", 0.0f },
     };
     for (const auto& c : cases)

@@ -4,8 +4,8 @@
 
 namespace
 {
-void addPluck (juce::AudioBuffer<float>& buffer, double sampleRate, double startSeconds,
-               double frequency, float gain, float pan)
+void addPluck (juce::AudioBuffer<float>& buffer, double sampleRate, double startSeconds, double frequency, float gain,
+               float pan)
 {
     const auto start = static_cast<int> (startSeconds * sampleRate);
     const auto length = juce::jmin (static_cast<int> (1.2 * sampleRate), buffer.getNumSamples() - start);

@@ -69,7 +69,8 @@ void feedSpectrum (LumivelleProcessor& processor, EQPanel& panel)
     const auto stopAt = static_cast<int> (2.6 * rate);
     for (int start = 0, sinceTick = 0; start < stopAt; start += blockSize)
     {
-        juce::AudioBuffer<float> block (phrase.getArrayOfWritePointers(), 2, start, juce::jmin (blockSize, stopAt - start));
+        juce::AudioBuffer<float> block (phrase.getArrayOfWritePointers(), 2, start,
+                                        juce::jmin (blockSize, stopAt - start));
         processor.processBlock (block, midi);
         sinceTick += block.getNumSamples();
         if (sinceTick >= tickSamples)

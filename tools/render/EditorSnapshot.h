@@ -24,6 +24,5 @@ std::optional<KnobLayout::Knob> knobNamed (const juce::String& name);
 
 // Brings the editor to rest as a user would see it after a moment: backdrop
 // settled at the decay's (or the given) level, the knob's tip shown.
-void settle (LumivelleEditor& editor, std::optional<float> backdropLevel,
-             std::optional<KnobLayout::Knob> hovered);
+void settle (LumivelleEditor& editor, std::optional<float> backdropLevel, std::optional<KnobLayout::Knob> hovered);
 } // namespace EditorSnapshot

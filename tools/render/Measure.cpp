@@ -33,7 +33,7 @@ Impulse renderImpulse (const RenderOptions& options)
 {
     Impulse impulse;
     LumivelleProcessor processor (options.modelFile != juce::File() ? options.modelFile
-                                                                     : LumivelleProcessor::defaultModelFile());
+                                                                    : LumivelleProcessor::defaultModelFile());
     OfflineRender render;
     render.sampleRate = sampleRate;
     render.blockSize = options.blockSize;
@@ -87,16 +87,20 @@ int run (const RenderOptions& options)
     const auto measurement = ResponseMeasures::measure (impulse.response, sampleRate);
     const auto title = titleFor (options, "impulse response").toStdString();
     std::cout << (options.json ? MeasurementReport::json (measurement, title)
-                               : MeasurementReport::table (measurement, title) + "  settings: "
-                                     + impulse.settings.toStdString() + "\n");
+                               : MeasurementReport::table (measurement, title)
+                                     + "  settings: " + impulse.settings.toStdString() + "\n");
 
     if (options.plot != juce::File())
     {
         if (const auto warning = Plot::describeNonFinite (impulse.response, sampleRate); warning.isNotEmpty())
             std::cerr << "lumivelle-render: " << warning << std::endl;
 
-        Plot::Content content { titleFor (options, "impulse response"), impulse.settings, sampleRate, impulse.input,
-                                impulse.response, measurement };
+        Plot::Content content { titleFor (options, "impulse response"),
+                                impulse.settings,
+                                sampleRate,
+                                impulse.input,
+                                impulse.response,
+                                measurement };
         if (auto error = Plot::writePng (Plot::draw (content), options.plot); error.isNotEmpty())
             return fail (error);
         std::cerr << "lumivelle-render: wrote " << options.plot.getFullPathName() << std::endl;
@@ -120,9 +124,13 @@ juce::String plotRender (const RenderOptions& options, const juce::AudioBuffer<f
     if (const auto warning = Plot::describeNonFinite (output, rate); warning.isNotEmpty())
         std::cerr << "lumivelle-render: " << warning << std::endl;
 
-    const auto what = "render of " + (options.input == juce::File() ? juce::String ("the demo phrase")
-                                                                     : options.input.getFileName());
-    Plot::Content content { titleFor (options, what), impulse.settings, rate, input, output,
+    const auto what =
+        "render of " + (options.input == juce::File() ? juce::String ("the demo phrase") : options.input.getFileName());
+    Plot::Content content { titleFor (options, what),
+                            impulse.settings,
+                            rate,
+                            input,
+                            output,
                             ResponseMeasures::measure (impulse.response, sampleRate) };
     return Plot::writePng (Plot::draw (content), options.plot);
 }

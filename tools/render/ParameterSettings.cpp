@@ -22,8 +22,8 @@ juce::String applyStateFile (juce::AudioProcessorValueTreeState& tree, const juc
         return "state file is refused (" + whyRefused + "): " + file.getFullPathName();
 
     if (! xml->getTagName().equalsIgnoreCase (stateType))
-        return "state file's root element is <" + xml->getTagName() + ">, expected <" + stateType + ">: "
-               + file.getFullPathName();
+        return "state file's root element is <" + xml->getTagName() + ">, expected <" + stateType
+               + ">: " + file.getFullPathName();
 
     replaceParameterState (tree, juce::ValueTree::fromXml (*xml));
     return {};

@@ -49,7 +49,10 @@ struct Axes
     }
 };
 
-juce::Font serif (float height, int style = juce::Font::plain) { return EditorFonts::georgia (height, style); }
+juce::Font serif (float height, int style = juce::Font::plain)
+{
+    return EditorFonts::georgia (height, style);
+}
 
 void drawFrame (juce::Graphics& g, const Axes& axes, const juce::String& heading)
 {
@@ -71,7 +74,8 @@ void drawYTicks (juce::Graphics& g, const Axes& axes, double step, const juce::S
         g.setColour (Colours::grid);
         g.drawHorizontalLine (static_cast<int> (y), axes.area.getX(), axes.area.getRight());
         g.setColour (Colours::axisText);
-        g.drawText (juce::String (value, 0) + unit, juce::Rectangle<float> (axes.area.getX() - 80.0f, y - 8.0f, 74.0f, 16.0f),
+        g.drawText (juce::String (value, 0) + unit,
+                    juce::Rectangle<float> (axes.area.getX() - 80.0f, y - 8.0f, 74.0f, 16.0f),
                     juce::Justification::right, false);
     }
 }
@@ -111,9 +115,9 @@ std::vector<float> windowLevels (const juce::AudioBuffer<float>& audio, int wind
             for (int i = start; i < start + length; ++i)
                 sum += static_cast<double> (audio.getSample (c, i)) * audio.getSample (c, i);
         const auto meanSquare = sum / (length * std::max (1, audio.getNumChannels()));
-        levels.push_back (std::isfinite (meanSquare)
-                              ? static_cast<float> (std::max<double> (minimumDb, 10.0 * std::log10 (meanSquare + 1e-30)))
-                              : std::numeric_limits<float>::quiet_NaN());
+        levels.push_back (std::isfinite (meanSquare) ? static_cast<float> (
+                              std::max<double> (minimumDb, 10.0 * std::log10 (meanSquare + 1e-30)))
+                                                     : std::numeric_limits<float>::quiet_NaN());
     }
     return levels;
 }
@@ -130,7 +134,8 @@ void strokeLevels (juce::Graphics& g, const Axes& axes, const std::vector<float>
             drawing = false;
             continue;
         }
-        const juce::Point<float> point { axes.x ((static_cast<double> (i) + 0.5) * secondsPerLevel), axes.y (levels[i]) };
+        const juce::Point<float> point { axes.x ((static_cast<double> (i) + 0.5) * secondsPerLevel),
+                                         axes.y (levels[i]) };
         if (drawing)
             path.lineTo (point);
         else
@@ -207,7 +212,8 @@ Spectrogram computeSpectrogram (const juce::AudioBuffer<float>& audio, int colum
             for (int c = 0; c < audio.getNumChannels(); ++c)
                 sum += audio.getSample (c, index);
             finite = finite && std::isfinite (sum);
-            work[static_cast<size_t> (i)] = sum / static_cast<float> (audio.getNumChannels()) * window[static_cast<size_t> (i)];
+            work[static_cast<size_t> (i)] =
+                sum / static_cast<float> (audio.getNumChannels()) * window[static_cast<size_t> (i)];
         }
         if (! finite)
         {
@@ -257,7 +263,8 @@ void drawSpectrogramPanel (juce::Graphics& g, const Content& content, const Axes
             const auto position = std::min (frequency * binsPerHz, static_cast<double> (bins.size() - 1));
             const auto below = static_cast<size_t> (position);
             const auto above = std::min (below + 1, bins.size() - 1);
-            const auto level = bins[below] + (bins[above] - bins[below]) * static_cast<float> (position - static_cast<double> (below));
+            const auto level =
+                bins[below] + (bins[above] - bins[below]) * static_cast<float> (position - static_cast<double> (below));
             picture.setPixelAt (column, row, heat (static_cast<float> ((level - (topDb - rangeDb)) / rangeDb)));
         }
     }
@@ -265,14 +272,16 @@ void drawSpectrogramPanel (juce::Graphics& g, const Content& content, const Axes
 
     // Frequency labels, log spaced.
     g.setFont (serif (14.0f));
-    for (const auto& [frequency, label] : { std::pair { 50.0, "50" }, std::pair { 100.0, "100" }, std::pair { 200.0, "200" },
-                                           std::pair { 500.0, "500" }, std::pair { 1000.0, "1k" }, std::pair { 2000.0, "2k" },
-                                           std::pair { 5000.0, "5k" }, std::pair { 10000.0, "10k" },
-                                           std::pair { 20000.0, "20k" } })
+    for (const auto& [frequency, label] :
+         { std::pair { 50.0, "50" }, std::pair { 100.0, "100" }, std::pair { 200.0, "200" }, std::pair { 500.0, "500" },
+           std::pair { 1000.0, "1k" }, std::pair { 2000.0, "2k" }, std::pair { 5000.0, "5k" },
+           std::pair { 10000.0, "10k" }, std::pair { 20000.0, "20k" } })
     {
         if (frequency > frequencyAxes.y1)
             continue;
-        const auto y = area.getBottom() - static_cast<float> (std::log (frequency / 20.0) / std::log (frequencyAxes.y1 / 20.0)) * area.getHeight();
+        const auto y =
+            area.getBottom()
+            - static_cast<float> (std::log (frequency / 20.0) / std::log (frequencyAxes.y1 / 20.0)) * area.getHeight();
         g.setColour (Colours::axisText);
         g.drawText (juce::String (label) + " Hz", juce::Rectangle<float> (area.getX() - 80.0f, y - 8.0f, 74.0f, 16.0f),
                     juce::Justification::right, false);
@@ -302,8 +311,8 @@ juce::Colour bandColour (size_t band, size_t numBands)
     if (band + 1 == numBands)
         return Colours::broadband;
     // Low bands violet, high bands gold.
-    return juce::Colour (0xff8269b9u).interpolatedWith (juce::Colour (0xffe6be5au),
-                                                         static_cast<float> (band) / static_cast<float> (numBands - 2));
+    return juce::Colour (0xff8269b9u)
+        .interpolatedWith (juce::Colour (0xffe6be5au), static_cast<float> (band) / static_cast<float> (numBands - 2));
 }
 
 void drawDecayPanel (juce::Graphics& g, const Content& content, const Axes& axes)
@@ -355,8 +364,10 @@ void drawDecayPanel (juce::Graphics& g, const Content& content, const Axes& axes
     {
         const auto& t30 = bands[b].decay.t30.seconds;
         g.setColour (bandColour (b, bands.size()));
-        g.drawText (juce::String (bands[b].name) + "  " + (t30.has() ? juce::String (*t30.value, 2) + " s" : juce::String ("-")),
-                    juce::Rectangle<float> (axes.area.getRight() + 16.0f, axes.area.getY() + 21.0f * static_cast<float> (b), 140.0f, 20.0f),
+        g.drawText (juce::String (bands[b].name) + "  "
+                        + (t30.has() ? juce::String (*t30.value, 2) + " s" : juce::String ("-")),
+                    juce::Rectangle<float> (axes.area.getRight() + 16.0f,
+                                            axes.area.getY() + 21.0f * static_cast<float> (b), 140.0f, 20.0f),
                     juce::Justification::left, false);
     }
     g.setColour (Colours::axisText);
@@ -391,8 +402,7 @@ juce::String describeNonFinite (const juce::AudioBuffer<float>& audio, double sa
     if (levels.nonFiniteSamples == 0)
         return {};
     return juce::String (levels.nonFiniteSamples) + " non-finite samples in the render (the first at "
-           + juce::String (levels.firstNonFiniteSample / sampleRate, 3)
-           + " s), left out of the picture";
+           + juce::String (levels.firstNonFiniteSample / sampleRate, 3) + " s), left out of the picture";
 }
 
 juce::Image draw (const Content& content, int width, int height)
@@ -452,7 +462,8 @@ juce::String writePng (const juce::Image& image, const juce::File& file)
     {
         juce::FileOutputStream stream (temporary.getFile());
         juce::PNGImageFormat png;
-        if (! stream.openedOk() || ! png.writeImageToStream (image, stream) || (stream.flush(), stream.getStatus().failed()))
+        if (! stream.openedOk() || ! png.writeImageToStream (image, stream)
+            || (stream.flush(), stream.getStatus().failed()))
             return "--plot: cannot write " + file.getFullPathName();
     }
     if (! temporary.overwriteTargetFileWithTemporary())

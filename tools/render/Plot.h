@@ -15,9 +15,9 @@ struct Content
     juce::String title;
     juce::String settings;
     double sampleRate = 48000.0;
-    juce::AudioBuffer<float> input;  // may be empty
+    juce::AudioBuffer<float> input; // may be empty
     juce::AudioBuffer<float> output;
-    ResponseMeasurement decay;       // of the impulse response at the same settings
+    ResponseMeasurement decay; // of the impulse response at the same settings
 };
 
 inline constexpr int defaultWidth = 1600;

@@ -14,8 +14,10 @@ juce::String apply (juce::AudioProcessorValueTreeState& tree, const juce::String
     {
         if (store.load (id))
             return {};
-        return "preset \"" + store.getNames()[id - 1] + "\" could not be loaded (unreadable, or not a "
-               "Lumivelle state): " + store.getFiles()[id - 1].getFullPathName();
+        return "preset \"" + store.getNames()[id - 1]
+               + "\" could not be loaded (unreadable, or not a "
+                 "Lumivelle state): "
+               + store.getFiles()[id - 1].getFullPathName();
     }
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrPath);
@@ -31,8 +33,8 @@ juce::String apply (juce::AudioProcessorValueTreeState& tree, const juce::String
                + ">): " + file.getFullPathName();
     }
 
-    return "no preset named \"" + nameOrPath + "\" and no such file; presets: "
-           + store.getNames().joinIntoString (", ");
+    return "no preset named \"" + nameOrPath
+           + "\" and no such file; presets: " + store.getNames().joinIntoString (", ");
 }
 
 juce::String describeList (juce::AudioProcessorValueTreeState& tree)

@@ -128,8 +128,8 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
         {
             const auto text = needValue (i, arg);
             double block = 0.0;
-            if (error.isEmpty() && (! parseNumber (text, block) || block < 1.0 || block > 65536.0
-                                    || block != std::floor (block)))
+            if (error.isEmpty()
+                && (! parseNumber (text, block) || block < 1.0 || block > 65536.0 || block != std::floor (block)))
                 error = "--block expects a whole number from 1 to 65536, got \"" + text + "\"";
             options.blockSize = static_cast<int> (block);
         }
@@ -143,8 +143,8 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
         {
             const auto text = needValue (i, arg);
             double width = 0.0;
-            if (error.isEmpty() && (! parseNumber (text, width) || width < 490.0 || width > 1960.0
-                                    || width != std::floor (width)))
+            if (error.isEmpty()
+                && (! parseNumber (text, width) || width < 490.0 || width > 1960.0 || width != std::floor (width)))
                 error = "--width expects a whole number from 490 to 1960, got \"" + text + "\"";
             options.windowWidth = static_cast<int> (width);
         }
@@ -216,8 +216,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
 
     if (positional.size() > expected || (! options.demo && positional.size() < 2))
     {
-        error = options.demo ? "--demo takes at most one file: the output"
-                             : "need an input file and an output file";
+        error = options.demo ? "--demo takes at most one file: the output" : "need an input file and an output file";
         return options;
     }
 

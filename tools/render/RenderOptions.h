@@ -14,7 +14,7 @@ struct RenderOptions
     bool demo = false;
     std::vector<std::pair<juce::String, juce::String>> settings; // --set id=value, in order
     juce::File stateFile;
-    juce::String preset;      // --preset: a preset's name as the editor lists it, or a preset file
+    juce::String preset; // --preset: a preset's name as the editor lists it, or a preset file
     bool listPresets = false; // --list-presets
     juce::File modelFile; // empty: the plug-in's own model location
     std::optional<double> tailSeconds;

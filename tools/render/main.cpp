@@ -125,9 +125,8 @@ void printProgress (double fraction)
 void printSummary (const juce::File& output, const juce::AudioBuffer<float>& audio, double sampleRate,
                    const OutputLevels& levels)
 {
-    std::cout << "wrote " << output.getFullPathName() << ": "
-              << juce::String (audio.getNumSamples() / sampleRate, 2) << " s, " << audio.getNumChannels()
-              << " ch, " << juce::String (sampleRate, 0) << " Hz, peak "
+    std::cout << "wrote " << output.getFullPathName() << ": " << juce::String (audio.getNumSamples() / sampleRate, 2)
+              << " s, " << audio.getNumChannels() << " ch, " << juce::String (sampleRate, 0) << " Hz, peak "
               << juce::String (juce::Decibels::gainToDecibels (levels.peak), 1) << " dBFS, RMS "
               << juce::String (juce::Decibels::gainToDecibels (static_cast<float> (levels.rms)), 1) << " dBFS, "
               << levels.nonFiniteSamples << " non-finite samples" << std::endl;
@@ -157,7 +156,7 @@ int run (const RenderOptions& options)
             return fail (error);
 
     LumivelleProcessor processor (options.modelFile != juce::File() ? options.modelFile
-                                                                     : LumivelleProcessor::defaultModelFile());
+                                                                    : LumivelleProcessor::defaultModelFile());
     OfflineRender render;
     render.sampleRate = audio.sampleRate;
     render.blockSize = options.blockSize;
@@ -173,7 +172,8 @@ int run (const RenderOptions& options)
             return fail (error);
 
     if (options.stateFile != juce::File())
-        if (auto error = ParameterSettings::applyStateFile (processor.parameters, options.stateFile); error.isNotEmpty())
+        if (auto error = ParameterSettings::applyStateFile (processor.parameters, options.stateFile);
+            error.isNotEmpty())
             return fail (error);
 
     for (const auto& [id, value] : options.settings)

@@ -125,7 +125,8 @@ int main (int argc, char** argv)
 
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock (buffer, midi);
-        const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count();
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count();
 
         auto& kind = sounding ? busy : (signal.secondsSinceSound() <= tailSeconds ? tail : deep);
         kind.add (elapsed);
@@ -163,7 +164,8 @@ int main (int argc, char** argv)
     const auto slowest = std::max (tail.percentile (0.5), deep.percentile (0.5));
     check (nonFinite == 0, "every output sample finite");
     check (peak < outputBound, "output below +24 dBFS");
-    check (busy.count() == 0 || slowest <= allowedSlowdown * busy.percentile (0.5), "silent blocks cost no more than 1.5x music blocks");
+    check (busy.count() == 0 || slowest <= allowedSlowdown * busy.percentile (0.5),
+           "silent blocks cost no more than 1.5x music blocks");
     check (memoryAtEnd - memoryAfterWarmUp <= allowedGrowthMB, "resident memory grew by at most 2 MB");
     return ok ? 0 : 1;
 }

@@ -18,8 +18,8 @@ juce::Colour colourWithAlpha (juce::uint32 rgb, float alpha)
 }
 
 // A radial gradient whose rim passes through rimPoint.
-juce::ColourGradient radialGradient (juce::Point<float> centre, juce::Colour centreColour,
-                                     juce::Point<float> rimPoint, juce::Colour rimColour)
+juce::ColourGradient radialGradient (juce::Point<float> centre, juce::Colour centreColour, juce::Point<float> rimPoint,
+                                     juce::Colour rimColour)
 {
     return juce::ColourGradient (centreColour, centre, rimColour, rimPoint, true);
 }
@@ -29,16 +29,16 @@ juce::ColourGradient CanvasLight::washGradient() const
 {
     const auto w = (float) frameWidth;
     const auto radius = (0.65f * w + 0.35f * level * w) * 1.4f;
-    return radialGradient ({ 0.5f * w, 0.0f }, colourWithAlpha (0xFFFAE6, 0.1f + 0.06f * level),
-                           { 0.5f * w, radius }, colourWithAlpha (0xFFF5D2, 0.0f));
+    return radialGradient ({ 0.5f * w, 0.0f }, colourWithAlpha (0xFFFAE6, 0.1f + 0.06f * level), { 0.5f * w, radius },
+                           colourWithAlpha (0xFFF5D2, 0.0f));
 }
 
 juce::ColourGradient CanvasLight::flashGradient (float alpha) const
 {
     const auto w = (float) frameWidth;
     const auto h = (float) frameHeight;
-    return radialGradient ({ 0.5f * w, 0.35f * h }, colourWithAlpha (0xFFFCF0, alpha),
-                           { 0.5f * w, h }, colourWithAlpha (0xFFF8DC, 0.0f));
+    return radialGradient ({ 0.5f * w, 0.35f * h }, colourWithAlpha (0xFFFCF0, alpha), { 0.5f * w, h },
+                           colourWithAlpha (0xFFF8DC, 0.0f));
 }
 
 float CanvasLight::flashAlpha() const
@@ -103,20 +103,20 @@ std::vector<CanvasLight::SourceLayer> CanvasLight::lightSourceLayers() const
 
     std::vector<SourceLayer> layers;
     const auto haloRadius = (65.0f + 130.0f * glow) * unit;
-    layers.push_back (layer (haloRadius, 2.2f, 0.5f,
-                             colourWithAlpha (0xFFFCE6, 0.03f + 0.16f * glow), colourWithAlpha (0xFFF8D2, 0.0f)));
+    layers.push_back (layer (haloRadius, 2.2f, 0.5f, colourWithAlpha (0xFFFCE6, 0.03f + 0.16f * glow),
+                             colourWithAlpha (0xFFF8D2, 0.0f)));
 
     if (glow < 0.02f)
         return layers;
 
     const auto glowRadius = (22.0f + 42.0f * glow) * unit;
-    layers.push_back (layer (glowRadius, 2.5f, 0.5f,
-                             colourWithAlpha (0xFFFFF5, 0.45f * glow), colourWithAlpha (0xFFF2C8, 0.0f)));
+    layers.push_back (
+        layer (glowRadius, 2.5f, 0.5f, colourWithAlpha (0xFFFFF5, 0.45f * glow), colourWithAlpha (0xFFF2C8, 0.0f)));
 
     const auto coreRadius = (6.0f + 11.0f * glow) * unit;
     const auto coreAlpha = 0.92f * glow * (0.88f + 0.12f * std::sin (1.9f * rayPhase));
-    layers.push_back (layer (coreRadius, 3.2f, 0.35f,
-                             colourWithAlpha (0xFFFFFF, coreAlpha), colourWithAlpha (0xFFFFFF, 0.0f)));
+    layers.push_back (
+        layer (coreRadius, 3.2f, 0.35f, colourWithAlpha (0xFFFFFF, coreAlpha), colourWithAlpha (0xFFFFFF, 0.0f)));
     return layers;
 }
 } // namespace backdrop

@@ -45,7 +45,8 @@ void FrameCompositor::setPaintings (const std::vector<juce::Image>& scaledPainti
     flashIndices.resize (flashDistances.distances.size());
     for (int y = 0; y < height; ++y)
     {
-        flash.tableIndicesOfRow (flashDistances.leftHalfOfRow (y), flashDistances.exactRow (y), rowIndices.data(), halfWidth);
+        flash.tableIndicesOfRow (flashDistances.leftHalfOfRow (y), flashDistances.exactRow (y), rowIndices.data(),
+                                 halfWidth);
         std::copy (rowIndices.begin(), rowIndices.end(), flashIndices.begin() + (std::ptrdiff_t) y * halfWidth);
     }
 }
@@ -91,7 +92,8 @@ void FrameCompositor::composePaintingsAndLightTexture (juce::Image& image, const
         wash.lookUpMirroredRow (washDistances.leftHalfOfRow (y), washDistances.exactRow (y), washRow.data(),
                                 tableIndexRow.data(), frame.width);
         if (hasFlash)
-            flashLight.lookUpMirroredRow (flashIndices.data() + (size_t) y * (size_t) washDistances.halfWidth, flashRow.data(), frame.width);
+            flashLight.lookUpMirroredRow (flashIndices.data() + (size_t) y * (size_t) washDistances.halfWidth,
+                                          flashRow.data(), frame.width);
 
         blendLightRow (row, washRow.data(), tint, hasFlash ? flashRow.data() : nullptr, frame.width);
     }
@@ -111,7 +113,8 @@ void FrameCompositor::collectVisiblePaintingLayers (const std::vector<juce::Imag
         {
             const juce::Image::BitmapData painting (scaledPaintings[(size_t) i], juce::Image::BitmapData::readOnly);
             const auto extraAlpha = (juce::uint32) juce::Colour().withAlpha (opacity).getAlpha() + 1;
-            visibleLayers.push_back ({ painting.data, painting.lineStride, extraAlpha, (255 * extraAlpha) >> 8, (size_t) i });
+            visibleLayers.push_back (
+                { painting.data, painting.lineStride, extraAlpha, (255 * extraAlpha) >> 8, (size_t) i });
         }
     }
 }
@@ -138,7 +141,8 @@ void FrameCompositor::updateLowerPaintings (size_t firstLayer)
     const auto endLayer = visibleLayers.empty() ? size_t { 0 } : visibleLayers.size() - 1;
     wantedLowerPaintingsKey.clear();
     for (auto i = firstLayer; i < endLayer; ++i)
-        wantedLowerPaintingsKey.push_back (((juce::uint64) visibleLayers[i].imageIndex << 32) | visibleLayers[i].lineAlpha);
+        wantedLowerPaintingsKey.push_back (((juce::uint64) visibleLayers[i].imageIndex << 32)
+                                           | visibleLayers[i].lineAlpha);
 
     if (wantedLowerPaintingsKey == lowerPaintingsKey || wantedLowerPaintingsKey.empty())
         return;
@@ -158,7 +162,8 @@ void FrameCompositor::composeLowerPaintingsRow (juce::PixelARGB* rest, int y, si
     auto i = firstLayer;
 
     if (i < endLayer && hidesLayersBeneath (visibleLayers[i]))
-        std::memcpy (static_cast<void*> (rest), visibleLayers[i++].row (y) + 1, (size_t) restWidth * sizeof (juce::PixelARGB));
+        std::memcpy (static_cast<void*> (rest), visibleLayers[i++].row (y) + 1,
+                     (size_t) restWidth * sizeof (juce::PixelARGB));
     else
         std::fill (rest, rest + restWidth, juce::PixelARGB (0, 0, 0, 0));
 
@@ -217,7 +222,8 @@ void FrameCompositor::composeGodRays (const juce::Image::BitmapData& frame, cons
     {
         godRayCoverage.clear();
         for (int i = 0; i < CanvasLight::numGodRays; ++i)
-            godRayCoverage.emplace_back (juce::Rectangle<int> (frame.width, frame.height), light.godRayShape (i), juce::AffineTransform());
+            godRayCoverage.emplace_back (juce::Rectangle<int> (frame.width, frame.height), light.godRayShape (i),
+                                         juce::AffineTransform());
     }
 
     for (int i = 0; i < CanvasLight::numGodRays; ++i)

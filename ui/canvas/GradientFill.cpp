@@ -15,10 +15,8 @@ class RunGradientFill : private GradientIterator
 public:
     RunGradientFill (const juce::Image::BitmapData& destination, const juce::ColourGradient& gradient,
                      const juce::PixelARGB* table, int tableSize)
-        : GradientIterator (gradient, juce::AffineTransform(), table, tableSize - 1),
-          destData (destination)
-    {
-    }
+        : GradientIterator (gradient, juce::AffineTransform(), table, tableSize - 1), destData (destination)
+    {}
 
     // The callbacks juce::EdgeTable::iterate makes.
     void setEdgeTableYPos (int y) noexcept
@@ -27,7 +25,10 @@ public:
         GradientIterator::setY (y);
     }
 
-    void handleEdgeTablePixel (int x, int alphaLevel) noexcept { line[x].blend (GradientIterator::getPixel (x), (juce::uint32) alphaLevel); }
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept
+    {
+        line[x].blend (GradientIterator::getPixel (x), (juce::uint32) alphaLevel);
+    }
     void handleEdgeTablePixelFull (int x) noexcept { line[x].blend (GradientIterator::getPixel (x)); }
     void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept { blendRun (x, width, alphaLevel); }
     void handleEdgeTableLineFull (int x, int width) noexcept { blendRun (x, width, 0xff); }

@@ -12,9 +12,9 @@
 // doubles as the renderer does, gets no AVX-512 build because that would let
 // the compiler fuse its multiply and add.
 #if (JUCE_GCC || JUCE_CLANG) && JUCE_LITTLE_ENDIAN
- #define BACKDROP_VECTOR_PIXELS 1
+#define BACKDROP_VECTOR_PIXELS 1
 #else
- #define BACKDROP_VECTOR_PIXELS 0
+#define BACKDROP_VECTOR_PIXELS 0
 #endif
 
 namespace backdrop
@@ -22,13 +22,13 @@ namespace backdrop
 namespace
 {
 #if BACKDROP_VECTOR_PIXELS
- // The vector helpers are always inlined, so their wide arguments never
- // cross a call boundary.
- #if JUCE_CLANG
-  #pragma clang diagnostic ignored "-Wpsabi"
- #elif JUCE_GCC
-  #pragma GCC diagnostic ignored "-Wpsabi"
- #endif
+// The vector helpers are always inlined, so their wide arguments never
+// cross a call boundary.
+#if JUCE_CLANG
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif JUCE_GCC
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 using ChannelBytes = juce::uint8 __attribute__ ((vector_size (32)));
 using Channels = juce::uint16 __attribute__ ((vector_size (64)));
 constexpr int pixelsPerVector = 8;
@@ -38,12 +38,12 @@ static_assert (juce::PixelARGB::indexA == 3, "alpha must be the fourth byte of a
 {
     ChannelBytes bytes;
     std::memcpy (&bytes, pixels, sizeof (bytes));
-    return __builtin_convertvector (bytes, Channels);
+    return __builtin_convertvector(bytes, Channels);
 }
 
 [[gnu::always_inline]] inline void storePixels (juce::PixelARGB* pixels, Channels channels) noexcept
 {
-    const auto bytes = __builtin_convertvector (channels, ChannelBytes);
+    const auto bytes = __builtin_convertvector(channels, ChannelBytes);
     std::memcpy (static_cast<void*> (pixels), &bytes, sizeof (bytes));
 }
 
@@ -98,7 +98,8 @@ LUMIVELLE_CLONES_AVX512_AVX2 void blendRow (juce::PixelARGB* row, const juce::Pi
 }
 
 LUMIVELLE_CLONES_AVX512_AVX2 void blendRowOnto (juce::PixelARGB* out, const juce::PixelARGB* below,
-                                                const juce::PixelARGB* source, int width, juce::uint32 extraAlpha) noexcept
+                                                const juce::PixelARGB* source, int width,
+                                                juce::uint32 extraAlpha) noexcept
 {
     int x = 0;
 #if BACKDROP_VECTOR_PIXELS
@@ -113,8 +114,8 @@ LUMIVELLE_CLONES_AVX512_AVX2 void blendRowOnto (juce::PixelARGB* out, const juce
     }
 }
 
-LUMIVELLE_CLONES_AVX512_AVX2 void blendLightRow (juce::PixelARGB* row, const juce::PixelARGB* wash, juce::PixelARGB tint,
-                                                 const juce::PixelARGB* flash, int width) noexcept
+LUMIVELLE_CLONES_AVX512_AVX2 void blendLightRow (juce::PixelARGB* row, const juce::PixelARGB* wash,
+                                                 juce::PixelARGB tint, const juce::PixelARGB* flash, int width) noexcept
 {
     int x = 0;
 #if BACKDROP_VECTOR_PIXELS
@@ -133,7 +134,8 @@ LUMIVELLE_CLONES_AVX512_AVX2 void blendLightRow (juce::PixelARGB* row, const juc
     else
     {
         for (; x + pixelsPerVector <= width; x += pixelsPerVector)
-            storePixels (row + x, blendedChannels (blendedChannels (loadPixels (row + x), loadPixels (wash + x)), tintChannels));
+            storePixels (row + x,
+                         blendedChannels (blendedChannels (loadPixels (row + x), loadPixels (wash + x)), tintChannels));
     }
 #endif
     for (; x < width; ++x)
@@ -156,8 +158,8 @@ LUMIVELLE_CLONES_AVX512_AVX2 void copyRowOpaque (juce::uint8* rgb, const juce::P
     {
         ChannelBytes bytes;
         std::memcpy (&bytes, argb + x, sizeof (bytes));
-        const auto packed = __builtin_shufflevector (bytes, bytes, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20,
-                                                     21, 22, 24, 25, 26, 28, 29, 30, 0, 0, 0, 0, 0, 0, 0, 0);
+        const auto packed = __builtin_shufflevector (bytes, bytes, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18,
+                                                     20, 21, 22, 24, 25, 26, 28, 29, 30, 0, 0, 0, 0, 0, 0, 0, 0);
         std::memcpy (rgb + 3 * x, &packed, 24);
     }
 #endif
@@ -181,11 +183,11 @@ LUMIVELLE_CLONES_AVX2 void tableIndices (const float* distances, int* indices, i
     {
         Floats distance;
         std::memcpy (&distance, distances + x, sizeof (distance));
-        const auto scaled = __builtin_convertvector (distance, Doubles) * indexPerPixel;
+        const auto scaled = __builtin_convertvector(distance, Doubles) * indexPerPixel;
         const auto biased = scaled + roundingBias;
         Longs bits;
         std::memcpy (&bits, &biased, sizeof (bits));
-        auto index = __builtin_convertvector (bits, Ints);
+        auto index = __builtin_convertvector(bits, Ints);
         index = index < lastIndex ? index : lastIndex;
         std::memcpy (indices + x, &index, sizeof (index));
 

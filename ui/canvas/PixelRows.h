@@ -23,8 +23,8 @@ void blendRowOnto (juce::PixelARGB* out, const juce::PixelARGB* below, const juc
                    juce::uint32 extraAlpha) noexcept;
 
 // The wash, the tint and, if given, the flash, blended in turn over a row.
-void blendLightRow (juce::PixelARGB* row, const juce::PixelARGB* wash, juce::PixelARGB tint, const juce::PixelARGB* flash,
-                    int width) noexcept;
+void blendLightRow (juce::PixelARGB* row, const juce::PixelARGB* wash, juce::PixelARGB tint,
+                    const juce::PixelARGB* flash, int width) noexcept;
 
 // The colour bytes of a row of frame pixels, without their alpha: the frame
 // as drawn over black, ready to be copied onto the screen without blending.
@@ -39,8 +39,7 @@ struct ExactRow
 
     ExactRow (double gradientCentreX, double gradientCentreY, int y) noexcept
         : centreX (gradientCentreX), dySquared (((double) y - gradientCentreY) * ((double) y - gradientCentreY))
-    {
-    }
+    {}
 
     double distance (int x) const noexcept
     {
