@@ -15,21 +15,25 @@
 #   --quick           the CI variant: 2 s of concurrency, fuzz smoke runs only
 #   --stress-seconds  seconds of concurrent restore/automation (default 20, quick 2)
 #   --fuzz-runs N     additionally run every fuzz target for N executions, one per
-#                     core at a time (logs in build-asan/tests/fuzz/long-<name>.log)
+#                     core at a time (logs in <build>/tests/fuzz/long-<name>.log)
+#   --fast-fuzz       make those long runs in build-fuzz: libFuzzer + UBSan without
+#                     ASan, several times faster (the smoke runs stay under ASan)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${LUMIVELLE_JOBS:-2}
 
 stress_seconds=20
 fuzz_runs=0
+fuzz_build=build-asan
 stages=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) stress_seconds=2 ;;
     --stress-seconds) stress_seconds=$2; shift ;;
     --fuzz-runs) fuzz_runs=$2; shift ;;
+    --fast-fuzz) fuzz_build=build-fuzz ;;
     asan|tsan|fuzz) stages+=("$1") ;;
-    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) echo "sanitize.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
@@ -68,7 +72,7 @@ run_tsan() {
 }
 
 long_fuzz_run() { # name
-  local name=$1 dir="$root/build-asan/tests/fuzz"
+  local name=$1 dir="$root/$fuzz_build/tests/fuzz"
   # New inputs collect in a scratch folder; the committed corpus is only read.
   local scratch="$dir/long-$name"
   mkdir -p "$scratch"
@@ -92,9 +96,14 @@ run_fuzz() {
   ninja -C "$root/build-asan" -j "$jobs" lumivelle_fuzzers
   ctest --test-dir "$root/build-asan" --output-on-failure -R '^Fuzz\.'
   if [ "$fuzz_runs" -gt 0 ]; then
-    # One target per core at a time; each logs to build-asan/tests/fuzz/long-<name>.log.
+    if [ "$fuzz_build" = build-fuzz ]; then
+      CC=clang-14 CXX=clang++-14 configure build-fuzz -DLUMIVELLE_FUZZ=ON -DLUMIVELLE_SANITIZE=undefined
+      ninja -C "$root/build-fuzz" -j "$jobs" lumivelle_fuzzers
+    fi
+    # One target per core at a time, the slowest (dsp) first; each logs to
+    # <build>/tests/fuzz/long-<name>.log.
     local targets=() failed=0
-    for target in "$root"/build-asan/tests/fuzz/fuzz_*; do
+    for target in "$root/$fuzz_build"/tests/fuzz/fuzz_*; do
       [ -x "$target" ] && targets+=("${target##*/fuzz_}")
     done
     for name in "${targets[@]}"; do

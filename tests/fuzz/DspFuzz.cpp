@@ -94,29 +94,31 @@ float inputPeak (Script& script)
     return level == 0 ? 0.0f : juce::Decibels::decibelsToGain (static_cast<float> (level) - 116.0f, -1000.0f);
 }
 
+float shapeSample (std::uint8_t shape, int i, juce::Random& random)
+{
+    switch (shape % 4)
+    {
+        case 0: // noise
+            return random.nextFloat() * 2.0f - 1.0f;
+        case 1: // DC
+            return 1.0f;
+        case 2: // square
+            return (i / 50) % 2 == 0 ? 1.0f : -1.0f;
+        default: // impulses
+            return i % 331 == 0 ? 1.0f : 0.0f;
+    }
+}
+
+// Raw pointers rather than per-sample accessors: the fuzzer traces every
+// comparison in this file, and bounds checks per sample would dominate.
 void fillInput (juce::AudioBuffer<float>& buffer, int length, float peak, std::uint8_t shape, juce::Random& random)
 {
     for (int c = 0; c < 2; ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
         for (int i = 0; i < length; ++i)
-        {
-            float x = 0.0f;
-            switch (shape % 4)
-            {
-                case 0: // noise
-                    x = random.nextFloat() * 2.0f - 1.0f;
-                    break;
-                case 1: // DC
-                    x = 1.0f;
-                    break;
-                case 2: // square
-                    x = (i / 50) % 2 == 0 ? 1.0f : -1.0f;
-                    break;
-                default: // impulses
-                    x = i % 331 == 0 ? 1.0f : 0.0f;
-                    break;
-            }
-            buffer.setSample (c, i, peak * x);
-        }
+            samples[i] = peak * shapeSample (shape, i, random);
+    }
 }
 
 void moveParameter (LumivelleProcessor& processor, Script& script)
@@ -129,6 +131,26 @@ void moveParameter (LumivelleProcessor& processor, Script& script)
         processor.parameters.getRawParameterValue (parameterSpecs[index].id)->store (value);
     else
         parameter->setValueNotifyingHost (value);
+}
+
+// Every output sample finite and within the bound of the loudest input so far.
+void checkOutput (const juce::AudioBuffer<float>& block, int step, float loudestInput)
+{
+    const auto bound = outputBound * loudestInput;
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* samples = block.getReadPointer (c);
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            const auto x = samples[i];
+            if (std::isfinite (x) && std::abs (x) <= bound)
+                continue;
+            std::fprintf (stderr, "step %d, block of %d, sample %d: %g with loudest input %g\n", step,
+                          block.getNumSamples(), i, static_cast<double> (x), static_cast<double> (loudestInput));
+            fuzzCheck (std::isfinite (x), "non-finite output");
+            fuzzCheck (false, "output beyond its bound");
+        }
+    }
 }
 } // namespace
 
@@ -157,16 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         juce::AudioBuffer<float> block (f.buffer.getArrayOfWritePointers(), 2, 0, length);
         processor.processBlock (block, f.midi);
 
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < length; ++i)
-            {
-                const auto x = block.getSample (c, i);
-                if (! std::isfinite (x) || std::abs (x) > outputBound * loudestInput)
-                    std::fprintf (stderr, "step %d, block of %d, sample %d: %g with loudest input %g\n", step, length,
-                                  i, static_cast<double> (x), static_cast<double> (loudestInput));
-                fuzzCheck (std::isfinite (x), "non-finite output");
-                fuzzCheck (std::abs (x) <= outputBound * loudestInput, "output beyond its bound");
-            }
+        checkOutput (block, step, loudestInput);
     }
     return 0;
 }
