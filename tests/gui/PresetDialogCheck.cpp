@@ -1,5 +1,5 @@
 // Shows the preset bar's drop-down and save dialog on a real X display (a
-// private Xvfb started by tools/check-preset-dialog.sh), checks what they
+// private Xvfb started by tests/gui/check-preset-dialog.sh), checks what they
 // show and do, and leaves PNG snapshots of both in the folder given as the
 // only argument. The unit tests cannot do this: they run without a display.
 
@@ -523,7 +523,7 @@ int main (int argc, char** argv)
 
     if (! atoms.hasDisplay())
     {
-        std::cerr << "lumivelle-preset-dialog-check: no X display (run it through tools/check-preset-dialog.sh)"
+        std::cerr << "lumivelle-preset-dialog-check: no X display (run it through tests/gui/check-preset-dialog.sh)"
                   << std::endl;
         return 2;
     }

@@ -6,12 +6,13 @@
 #include "HostCheckOptions.h"
 #include "HostChecks.h"
 #include "PluginLoader.h"
-#include "TemporaryHome.h"
+#include "ScopedTemporaryHome.h"
 #include "WindowManagerAtoms.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <filesystem>
 #include <iostream>
 
 namespace
@@ -88,6 +89,14 @@ int runHostCheck (const HostCheckOptions& options)
 
     return log.failures() == 0 ? 0 : 1;
 }
+// Copies the model file to where the plug-in looks for it.
+bool installModel (const ScopedTemporaryHome& home, const std::string& modelFile)
+{
+    const auto target = home.applicationData() / "BrellTransformerModeling.tonemodel";
+    std::error_code error;
+    std::filesystem::create_directories (target.parent_path(), error);
+    return ! error && std::filesystem::copy_file (modelFile, target, error);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -101,11 +110,11 @@ int main (int argc, char** argv)
     }
 
     // Before JUCE starts: it reads HOME once.
-    TemporaryHome home (options->modelFile);
+    const ScopedTemporaryHome home ("lumivelle-hostcheck");
 
-    if (! home.isReady() || (! options->modelFile.empty() && ! home.installedModel()))
+    if (! options->modelFile.empty() && ! installModel (home, options->modelFile))
     {
-        std::cerr << "lumivelle-hostcheck: cannot prepare a temporary HOME" << std::endl;
+        std::cerr << "lumivelle-hostcheck: cannot install the model file in the temporary HOME" << std::endl;
         return 2;
     }
 

@@ -1,4 +1,4 @@
-#include "TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 #include "RunModel.h"
 #include "neural/dsp.h"
 #include "tests/support/SmallStack.h"

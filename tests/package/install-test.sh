@@ -56,7 +56,7 @@ dpkg_waiting() {
 }
 
 remove_package() { [ -z "$(installed_version)" ] || dpkg_waiting -r "$package"; }
-source "$(dirname "$0")/../../tools/private-xvfb.sh"
+source "$(dirname "$0")/../support/private-xvfb.sh"
 trap 'remove_package; stop_private_xvfb' EXIT
 
 # --- Build and lint ---------------------------------------------------------------

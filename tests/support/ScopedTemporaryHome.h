@@ -1,38 +1,28 @@
 #pragma once
 
+#include "TemporaryFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <unistd.h>
 
 // Test programs never read or write the real user's folders: JUCE resolves
 // the application-data folder (model file, presets) from HOME, so HOME
 // points at a private temporary folder for the life of this object. Create
-// it before JUCE starts.
+// it before JUCE starts: JUCE reads HOME once.
 class ScopedTemporaryHome
 {
 public:
-    explicit ScopedTemporaryHome (const char* prefix)
+    explicit ScopedTemporaryHome (const char* prefix) : folder (prefix)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string (prefix) + "-XXXXXX")).string();
-        if (mkdtemp (pattern.data()) == nullptr)
-            std::abort();
-        folder = pattern;
-        setenv ("HOME", folder.c_str(), 1);
-        setenv ("XDG_CONFIG_HOME", (folder / ".config").c_str(), 1);
+        setenv ("HOME", folder.path.c_str(), 1);
+        setenv ("XDG_CONFIG_HOME", (folder.path / ".config").c_str(), 1);
     }
 
-    ~ScopedTemporaryHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (folder, ignored);
-    }
+    const std::filesystem::path& path() const noexcept { return folder.path; }
 
-    ScopedTemporaryHome (const ScopedTemporaryHome&) = delete;
-    ScopedTemporaryHome& operator= (const ScopedTemporaryHome&) = delete;
-
-    const std::filesystem::path& path() const noexcept { return folder; }
+    // Where the plug-in looks for its data (model file, presets).
+    std::filesystem::path applicationData() const { return folder.path / ".config" / "Lumivelle"; }
 
 private:
-    std::filesystem::path folder;
+    TemporaryFolder folder;
 };

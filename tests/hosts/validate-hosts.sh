@@ -9,12 +9,12 @@
 #   4. our lilv host runs the LV2 bundle with parameters set by patch:Set and
 #      must match lumivelle-render.
 #
-#   tools/validate-hosts.sh [--quick] [--loads N] [--build DIR]
+#   tests/hosts/validate-hosts.sh [--quick] [--loads N] [--build DIR]
 #
 # --quick (for CI): 5 loads, no valgrind. Exits non-zero when any step fails.
 set -uo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${LUMIVELLE_BUILD_DIR:-$root/build}
 quick=0
 loads=""
@@ -61,7 +61,7 @@ pass() { results+=("PASS  $1"); }
 fail() { results+=("FAIL  $1"); failed=1; }
 skip() { results+=("SKIP  $1"); }
 
-source "$root/tools/private-xvfb.sh"
+source "$root/tests/support/private-xvfb.sh"
 
 editor_args=()
 if start_private_xvfb "$work"; then

@@ -2,7 +2,7 @@
 # Runs the preset drop-down and save dialog check on a private Xvfb that only
 # that program sees, and leaves its PNG snapshots and logs in WORK.
 #
-#   tools/check-preset-dialog.sh CHECK_PROGRAM WORK
+#   tests/gui/check-preset-dialog.sh CHECK_PROGRAM WORK
 set -uo pipefail
 
 if [ $# -ne 2 ]; then
@@ -15,7 +15,7 @@ work=$2
 rm -rf "$work"
 mkdir -p "$work"
 
-source "$(dirname "$0")/private-xvfb.sh"
+source "$(dirname "$0")/../support/private-xvfb.sh"
 if ! command -v Xvfb >/dev/null; then
     echo "check-preset-dialog: Xvfb is not installed" >&2
     exit 1

@@ -7,13 +7,14 @@
 #include <unistd.h>
 
 // A fresh folder under the system's temporary directory, removed with its
-// contents at the end of the test. Model fixtures live here, never in HOME.
+// contents when the object goes. Test fixtures and test HOMEs live in one,
+// never in the user's folders.
 class TemporaryFolder
 {
 public:
-    TemporaryFolder()
+    explicit TemporaryFolder (const char* prefix = "lumivelle-test")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumivelle-neural-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string (prefix) + "-XXXXXX")).string();
         if (mkdtemp (pattern.data()) == nullptr)
             std::abort();
         path = pattern;
@@ -24,6 +25,9 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all (path, ignored);
     }
+
+    TemporaryFolder (const TemporaryFolder&) = delete;
+    TemporaryFolder& operator= (const TemporaryFolder&) = delete;
 
     std::filesystem::path write (const std::string& name, const std::string& content) const
     {
