@@ -21,15 +21,13 @@ constexpr int smallRowWidth = 930;
 
 // Indexed by Knob.
 const std::array<KnobInfo, 7> knobInfos { {
-    { ParameterIDs::fly, "F L Y", "reverb decay time", "s", 1, "Fly", -1 },
-    { ParameterIDs::dryWet, "M I X", "dry / wet balance", "", 0, "Mix", 5 },
-    { ParameterIDs::reverbPreDelay, "PRE-DLY", "delay before reverb", " ms", 1, "Pre-delay", 4 },
-    { ParameterIDs::reverbLift, "LIFT", "lows ring on  \xe2\x86\x90     \xe2\x86\x92  lows clear fast", "", 0, "Lift",
-      1 },
-    { ParameterIDs::reverbGlow, "GLOW", "highs fade fast  \xe2\x86\x90     \xe2\x86\x92  highs sustain", "", 0, "Glow",
-      2 },
-    { ParameterIDs::reverbWidth, "WIDTH", "stereo spread", "", 0, "Width", 3 },
-    { ParameterIDs::reverbBandwidth, "COLOR", "input brightness", "", 0, "Color", 0 },
+    { Param::fly, "F L Y", "reverb decay time", "s", 1, -1 },
+    { Param::dryWet, "M I X", "dry / wet balance", "", 0, 5 },
+    { Param::reverbPreDelay, "PRE-DLY", "delay before reverb", " ms", 1, 4 },
+    { Param::reverbLift, "LIFT", "lows ring on  \xe2\x86\x90     \xe2\x86\x92  lows clear fast", "", 0, 1 },
+    { Param::reverbGlow, "GLOW", "highs fade fast  \xe2\x86\x90     \xe2\x86\x92  highs sustain", "", 0, 2 },
+    { Param::reverbWidth, "WIDTH", "stereo spread", "", 0, 3 },
+    { Param::reverbBandwidth, "COLOR", "input brightness", "", 0, 0 },
 } };
 
 juce::Point<int> centreOf (juce::Rectangle<int> knob)
@@ -53,9 +51,14 @@ juce::String caption (Knob knob)
     return infoFor (knob).caption;
 }
 
+const char* parameterID (Knob knob)
+{
+    return specOf (infoFor (knob).parameter).id;
+}
+
 juce::String accessibleTitle (Knob knob)
 {
-    return infoFor (knob).accessibleTitle;
+    return specOf (infoFor (knob).parameter).name;
 }
 
 juce::Rectangle<int> knobBounds (Knob knob, int panelWidth)

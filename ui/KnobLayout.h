@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Parameters.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -27,18 +29,21 @@ inline constexpr std::array<Knob, 7> allKnobs { Knob::fly,  Knob::mix,   Knob::p
 // The five small knobs in the order their captions are drawn.
 inline constexpr std::array<Knob, 5> smallKnobs { Knob::preDelay, Knob::lift, Knob::glow, Knob::width, Knob::color };
 
+// What the editor adds to a parameter's entry in the parameter table: its
+// id and its name (what screen readers announce, as captions are spaced out
+// or abbreviated) come from there.
 struct KnobInfo
 {
-    const char* parameterID;
+    Param parameter;
     const char* caption;
     const char* tipUtf8;
     const char* readoutSuffix;
     int readoutDecimals;
-    const char* accessibleTitle; // what screen readers announce (captions are spaced out or abbreviated)
     int rowSlot; // place in the lower row, left to right; -1 for the big knob above it
 };
 
 const KnobInfo& infoFor (Knob);
+const char* parameterID (Knob);
 juce::String tipText (Knob);
 juce::String caption (Knob);
 juce::String accessibleTitle (Knob);

@@ -21,7 +21,7 @@ MainPanel::MainPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
     {
         setupParamKnob (getKnob (knob));
         attachments[static_cast<size_t> (knob)] =
-            std::make_unique<Attachment> (parameters, KnobLayout::infoFor (knob).parameterID, getKnob (knob));
+            std::make_unique<Attachment> (parameters, KnobLayout::parameterID (knob), getKnob (knob));
     }
 
     for (auto knob : KnobLayout::allKnobs)

@@ -141,7 +141,7 @@ TEST_F (KeyboardAccess, BarControlsAndEqualiserHandlesAreNamedAndDescribed)
 TEST_F (KeyboardAccess, TabVisitsEveryControlInVisualOrderAndShiftTabReturns)
 {
     const juce::StringArray mainControls {
-        "Fly",       "Color",           "Lift",   "Glow",        "Width",       "Pre-delay", "Mix",
+        "Fly",       "Color",           "Lift",   "Glow",        "Width",       "Pre-Delay", "Mix",
         "Equaliser", "Previous preset", "Preset", "Next preset", "Save preset", "Manual"
     };
     EXPECT_EQ (tabCycle (false), mainControls);

@@ -41,7 +41,7 @@ struct ValueEditor : testing::Test
 
     float parameter (Knob knob) const
     {
-        return processor.parameters.getRawParameterValue (KnobLayout::infoFor (knob).parameterID)->load();
+        return processor.parameters.getRawParameterValue (KnobLayout::parameterID (knob))->load();
     }
 };
 } // namespace

@@ -106,7 +106,7 @@ std::optional<KnobLayout::Knob> knobNamed (const juce::String& name)
     const auto wanted = squashed (name);
     for (auto knob : KnobLayout::allKnobs)
     {
-        const juce::String id = KnobLayout::infoFor (knob).parameterID;
+        const juce::String id = KnobLayout::parameterID (knob);
         if (wanted == squashed (KnobLayout::caption (knob)) || wanted == squashed (id)
             || wanted == squashed (id.fromFirstOccurrenceOf ("reverb_", false, false)))
             return knob;
