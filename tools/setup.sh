@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config ccache clang-14 libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang-14 clang-format-14 libclang-rt-14-dev
   # framework and libraries
   juce-modules-source libeigen3-dev nlohmann-json3-dev libfftw3-dev
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
