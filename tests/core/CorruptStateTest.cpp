@@ -53,19 +53,7 @@ TEST (CorruptState, NonNumericValuesNeverReachTheAudio)
         EXPECT_EQ (valueOf (processor, "fly"), c.expectedFly) << c.text;
         EXPECT_TRUE (std::isfinite (valueOf (processor, "eq_lm_gain"))) << c.text;
 
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        for (int block = 0; block < 4; ++block)
-        {
-            for (int i = 0; i < 64; ++i)
-            {
-                buffer.setSample (0, i, 0.5f);
-                buffer.setSample (1, i, 0.5f);
-            }
-            processor.processBlock (buffer, midi);
-        }
-        for (int i = 0; i < 64; ++i)
-            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i))) << c.text;
+        EXPECT_TRUE (harness::allFinite (harness::processConstantBlocks (processor, 0.5f, 64, 4))) << c.text;
     }
 }
 

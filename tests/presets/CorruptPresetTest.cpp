@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "presets/PresetStore.h"
+#include "tests/support/ProcessorHarness.h"
 #include "tests/support/SmallStack.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,7 @@ TEST (CorruptPreset, ValueThatIsNotANumberNeverReachesTheAudio)
     PresetStore::applyStateXml (processor.parameters, xml.get());
     EXPECT_TRUE (std::isfinite (processor.parameters.getRawParameterValue ("fly")->load()));
 
-    juce::AudioBuffer<float> buffer (2, 64);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 2; ++block)
-    {
-        for (int i = 0; i < 64; ++i)
-        {
-            buffer.setSample (0, i, 0.5f);
-            buffer.setSample (1, i, 0.5f);
-        }
-        processor.processBlock (buffer, midi);
-    }
-    EXPECT_TRUE (std::isfinite (buffer.getSample (0, 63)));
+    EXPECT_TRUE (harness::allFinite (harness::processConstantBlocks (processor, 0.5f, 64, 2)));
 }
 
 // Found by the preset fuzz target: a user preset file holding "<A>" and the

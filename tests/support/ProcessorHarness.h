@@ -39,6 +39,22 @@ inline juce::AudioBuffer<float> renderInBlocks (LumivelleProcessor& processor, j
     }
     return audio;
 }
+
+// Runs blocks of a constant level on both channels; gives the last block.
+inline juce::AudioBuffer<float> processConstantBlocks (LumivelleProcessor& processor, float level, int blockLength,
+                                                       int blocks)
+{
+    juce::AudioBuffer<float> buffer (2, blockLength);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, blockLength);
+        processor.processBlock (buffer, midi);
+    }
+    return buffer;
+}
+
 inline bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
