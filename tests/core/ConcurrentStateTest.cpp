@@ -112,9 +112,11 @@ TEST (ConcurrentState, RestoringAndAutomatingWhileProcessing)
     EXPECT_GT (audio.blocks, 0);
     EXPECT_GT (restores, 0);
     EXPECT_EQ (audio.badSamples, 0);
-    // Random settings and restores reach about three times the input's
-    // peak; output low-pass jumps that burst used to reach over 300 times.
-    EXPECT_LT (audio.peak, 10.0f * inputPeak);
+    // The loudest settings a host may legally choose (Fly 12 s, Glow 100,
+    // the brightest colour, both bells +12 dB and wide) hold noise at about
+    // 12 times its peak, and random settings visit them now and then in a
+    // long run; output low-pass jumps that burst used to reach over 300 times.
+    EXPECT_LT (audio.peak, 30.0f * inputPeak);
 
     for (const auto& spec : parameterSpecs)
     {
