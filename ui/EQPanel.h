@@ -19,6 +19,7 @@ class EQPanel final : public juce::Component, public juce::Timer
 public:
     static constexpr int numPoints = 256;
     static constexpr double displaySampleRate = 48000.0;
+    static constexpr float displayRangeDb = 18.0f; // the curve shows gains within ± this
 
     enum Band
     {
