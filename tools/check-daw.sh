@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Runs the Ardour check for both formats, LV2 and VST3, on the built plug-ins
-# (the test command runs the LV2 only). Installs and builds what it needs.
+# Runs the Ardour check (the test command's Daw.Ardour) on its own: both
+# formats, LV2 and VST3, on the built plug-ins. Installs and builds what it
+# needs.
 #
 # usage: tools/check-daw.sh [--formats LV2,VST3]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LUMIVELLE_BUILD_DIR:-$root/build}
 
-bash "$root/tools/build.sh" lumivelle-render Lumivelle_LV2 Lumivelle_VST3
+bash "$root/tools/build.sh" --target lumivelle-render Lumivelle_LV2 Lumivelle_VST3
 exec /usr/bin/python3 "$root/tests/daw/ardour-check.py" \
     --render "$build/tools/lumivelle-render" \
     --work "$build/tests/daw/ardour-check-all" \

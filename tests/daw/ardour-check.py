@@ -11,14 +11,13 @@ reopened and exported. Then
   - the export must match lumivelle-render of the same file with the same
     settings, within 1e-4 of its peak, once aligned by cross-correlation and
     once the render has run the same silent pre-roll Ardour gives the plug-in
-    before an export starts (its plate modulation has moved on by then);
-    any gain on Ardour's way to the file is measured and reported.
+    before an export starts (its plate modulation has moved on by then; the
+    pre-roll is searched for, see find_preroll); any gain on Ardour's way to
+    the file is measured and reported.
 
 Ardour's export crashes now and then, with or without this plug-in in the
-session; each export runs in its own process and is retried up to three
-times, and every crash is reported. Some sessions export audio that no
-render matches (see check_with_fresh_sessions): it is reported, and
-a fresh session made, up to five.
+session; each export runs in its own process and is retried up to six
+times, and every crash is reported.
 
 Usage: ardour-check.py --render PATH --work DIR [--lv2-path DIRS] [--vst3 BUNDLE]
                        [--formats LV2,VST3]
@@ -46,12 +45,17 @@ MIX = 70.0
 INPUT_SECONDS = 1.0
 TAIL_SECONDS = 2.0
 TOLERANCE = 1e-4  # of the render's peak
-EXPORT_TRIES = 3
-SESSION_TRIES = 5
+# Ardour's export step crashed in 9 of 30 runs on a session without this
+# plug-in, on a busy machine: six tries leave about one chance in a thousand
+# that a format fails on Ardour's account.
+EXPORT_TRIES = 6
 # Ardour runs the plug-in on silence from the moment the session opens until
 # the export starts: about 3 s here (and not bounded by the wall time: the
 # dummy backend can run ahead of the clock).
 LONGEST_PREROLL = 8 * RATE
+# Samples either side of the refined pre-roll tried one by one, should it not
+# match yet.
+FINAL_SCAN = 16
 
 ARDOUR_LUA = shutil.which("ardour7-lua")
 VST3_SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
@@ -218,10 +222,6 @@ class CheckFailed(Exception):
     pass
 
 
-class ExportMismatch(CheckFailed):
-    """The export matches no render of the same settings with any pre-roll."""
-
-
 def how_it_ended(result):
     if result.returncode < 0:
         return "crashed (signal %d)" % -result.returncode
@@ -354,7 +354,8 @@ def align(reference, exported):
 
 
 def compare(reference, exported):
-    """Gain, then the largest difference after it, relative to the peak."""
+    """Gain, then the largest and the RMS difference after it, both relative
+    to the peak."""
     offset = align(reference, exported)
     if offset > 0:
         exported = exported[offset:]
@@ -364,33 +365,50 @@ def compare(reference, exported):
     reference, exported = reference[:frames], exported[:frames]
     gain = float(np.dot(reference.ravel(), exported.ravel()) / max(np.dot(reference.ravel(), reference.ravel()), 1e-30))
     peak = float(np.max(np.abs(reference)))
-    error = float(np.max(np.abs(exported / gain - reference))) / peak if gain != 0 else float("inf")
-    return offset, gain, error
+    if gain == 0:
+        return offset, gain, float("inf"), float("inf")
+    difference = exported / gain - reference
+    error = float(np.max(np.abs(difference))) / peak
+    rms_error = float(np.sqrt(np.mean(difference ** 2))) / peak
+    return offset, gain, error, rms_error
 
 
 def find_preroll(render_tool, work, audio, exported, tail_frames, report):
-    """The pre-roll that makes the render match best: a coarse scan up to
-    LONGEST_PREROLL, refined to the sample."""
+    """The pre-roll that makes the render match: a coarse scan up to
+    LONGEST_PREROLL, refined to the sample.
+
+    The search follows the RMS difference, not the largest one the check
+    judges by. A pre-roll off by a few samples moves the plate's modulation
+    enough that its echoes drift apart over the tail: the largest difference
+    is then a matter of which echo happens to peak, and rises and falls by
+    tens of percent from one pre-roll to the next, so a search led by it
+    settles wherever it first finds a dip, tens of samples from the true
+    pre-roll. The RMS difference falls steadily towards the true pre-roll
+    from thousands of samples away, with ripples only within a few samples
+    of it, which the final scan around the refined point covers."""
     cache = {}
 
-    def error_for(preroll):
+    def differences_for(preroll):
+        preroll = max(preroll, 0)
         if preroll not in cache:
-            cache[preroll] = compare(render(render_tool, work, audio, preroll, tail_frames), exported)[2]
+            cache[preroll] = compare(render(render_tool, work, audio, preroll, tail_frames), exported)[2:]
         return cache[preroll]
+
+    def rms_error_for(preroll):
+        return differences_for(preroll)[1]
 
     def refine(start, step):
         best = start
         while step > 1:
             step //= 2
-            best = max(0, min((best - step, best, best + step), key=lambda n: error_for(max(n, 0))))
+            best = max(0, min((best - step, best, best + step), key=rms_error_for))
         return best
 
-    # The error rises steeply within a few samples of the true pre-roll and
-    # only slowly after: the three best points of the scan are refined, in
-    # case the slow part has a dip.
     coarse_step = 2048
-    candidates = sorted(range(0, LONGEST_PREROLL + 1, coarse_step), key=error_for)[:3]
-    best = min((refine(candidate, coarse_step) for candidate in candidates), key=error_for)
+    candidates = sorted(range(0, LONGEST_PREROLL + 1, coarse_step), key=rms_error_for)[:2]
+    best = min((refine(candidate, coarse_step) for candidate in candidates), key=rms_error_for)
+    if differences_for(best)[0] > TOLERANCE:
+        best = min(range(max(0, best - FINAL_SCAN), best + FINAL_SCAN + 1), key=rms_error_for)
     report("  pre-roll search: %d renders, best %d samples" % (len(cache), best))
     return best
 
@@ -456,12 +474,13 @@ def check_format(plugin_format, args, audio, display, report):
 
     exported = read_float_wav(exported_file)
     preroll = find_preroll(args.render, work, audio, exported, tail_frames, report)
-    offset, gain, error = compare(render(args.render, work, audio, preroll, tail_frames), exported)
+    offset, gain, error, _ = compare(render(args.render, work, audio, preroll, tail_frames), exported)
     report("  export against lumivelle-render: offset %d samples, gain %.6f (%.3f dB), largest difference "
            "%.2e of peak" % (offset, gain, 20 * np.log10(abs(gain)), error))
     if error > TOLERANCE:
-        raise ExportMismatch("the export differs from the render by %.2e of peak (allowed %.0e), with the best "
-                          "pre-roll up to %g s" % (error, TOLERANCE, LONGEST_PREROLL / RATE))
+        raise CheckFailed("the export differs from the render by %.2e of peak (allowed %.0e), with the pre-roll "
+                          "that fits best (%d samples; up to %g s tried)"
+                          % (error, TOLERANCE, preroll, LONGEST_PREROLL / RATE))
 
 
 def main():
@@ -491,30 +510,18 @@ def main():
     with PrivateDisplay() as display:
         for plugin_format in formats:
             print("ardour-check: %s" % plugin_format, flush=True)
-            failures += 0 if check_with_fresh_sessions(plugin_format, args, audio, display.name) else 1
+            failures += 0 if check_one_format(plugin_format, args, audio, display.name) else 1
     return 1 if failures else 0
 
 
-def check_with_fresh_sessions(plugin_format, args, audio, display):
-    """In some sessions (one in six when run alone, more on a busy machine)
-    Ardour exports audio that no render matches, whatever its pre-roll,
-    though the reopened plug-in holds the right values and the export's
-    first few thousand samples match to the bit; a later session exports a
-    match again. Such a session is reported and a fresh one made, up to
-    SESSION_TRIES; any other failure stands."""
-    report = lambda line: print(line, flush=True)
-    for session in range(1, SESSION_TRIES + 1):
-        try:
-            check_format(plugin_format, args, audio, display, report)
-            print("  PASS %s%s" % (plugin_format, "" if session == 1 else " (session %d)" % session), flush=True)
-            return True
-        except ExportMismatch as problem:
-            print("  session %d: %s" % (session, problem), flush=True)
-        except (CheckFailed, ValueError, OSError, subprocess.TimeoutExpired) as problem:
-            print("  FAIL %s: %s" % (plugin_format, problem), flush=True)
-            return False
-    print("  FAIL %s: no session of %d exported a match" % (plugin_format, SESSION_TRIES), flush=True)
-    return False
+def check_one_format(plugin_format, args, audio, display):
+    try:
+        check_format(plugin_format, args, audio, display, lambda line: print(line, flush=True))
+    except (CheckFailed, ValueError, OSError, subprocess.TimeoutExpired) as problem:
+        print("  FAIL %s: %s" % (plugin_format, problem), flush=True)
+        return False
+    print("  PASS %s" % plugin_format, flush=True)
+    return True
 
 
 if __name__ == "__main__":
