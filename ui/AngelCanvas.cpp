@@ -2,7 +2,6 @@
 
 #include "BinaryData.h"
 #include "ui/canvas/CrossFade.h"
-#include "ui/canvas/PixelRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,28 +171,11 @@ bool AngelCanvas::frameCacheMatches (int width, int height) const
            && std::abs (cachedLevel - currentLevel) < levelEpsilon && std::abs (cachedGlow - glowLevel) < levelEpsilon;
 }
 
-void AngelCanvas::copyOpaque (const juce::Image& argbFrame, juce::Image& rgbFrame)
-{
-    const juce::Image::BitmapData source (argbFrame, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData destination (rgbFrame, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < destination.height; ++y)
-        backdrop::copyRowOpaque (destination.getLinePointer (y),
-                                 reinterpret_cast<const juce::PixelARGB*> (source.getLinePointer (y)),
-                                 destination.width);
-}
-
 void AngelCanvas::prepareFrameCache (int width, int height)
 {
-    // Images of the right size are reused without clearing: composing and
-    // copying write every one of their pixels.
-    auto fits = [width, height] (const juce::Image& image)
-    {
-        return image.isValid() && image.getWidth() == width && image.getHeight() == height;
-    };
-
-    if (! fits (composition))
-        composition = juce::Image (juce::Image::ARGB, width, height, true);
-    if (! fits (frameCache))
+    // An image of the right size is reused without clearing: composing
+    // writes every one of its pixels.
+    if (! frameCache.isValid() || frameCache.getWidth() != width || frameCache.getHeight() != height)
         frameCache = juce::Image (juce::Image::RGB, width, height, true);
 }
 
@@ -224,17 +206,9 @@ void AngelCanvas::paint (juce::Graphics& g)
         cachedLevel = currentLevel;
         cachedGlow = glowLevel;
 
-        {
-            juce::Graphics frame (composition);
-            if (scaledWidth != width || scaledHeight != height)
-                rebuildScaledImages();
-            composeFrame (frame);
-        }
-        copyOpaque (composition, frameCache);
-
-        // A settled frame is kept only as shown.
-        if (settled)
-            composition = {};
+        if (scaledWidth != width || scaledHeight != height)
+            rebuildScaledImages();
+        composeFrame();
     }
 
     // One frame pixel per physical pixel: the renderer blits it.
@@ -263,17 +237,17 @@ bool AngelCanvas::isWaitingForTheSizeToRest (int width, int height)
     return true;
 }
 
-void AngelCanvas::composeFrame (juce::Graphics& g)
+void AngelCanvas::composeFrame()
 {
     if (scaledImages.empty())
     {
-        g.fillAll (juce::Colour (emptyCanvasColour));
+        frameCache.clear (frameCache.getBounds(), juce::Colour (emptyCanvasColour));
         return;
     }
 
     // A single painting has no fade to accompany, so its light stays still
     // until the level settles.
-    compositor.compose (composition, scaledImages, light(), scaledImages.size() > 1 || settled);
+    compositor.compose (frameCache, scaledImages, light(), scaledImages.size() > 1 || settled);
 }
 
 backdrop::CanvasLight AngelCanvas::light() const

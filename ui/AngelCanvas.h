@@ -59,6 +59,9 @@ public:
 
     // Animation and cache state. The owning panel writes targetLevel (or calls
     // setTargetLevel); everything else is only read from outside.
+    // The frame is kept without its alpha: the backdrop is the bottom of the
+    // editor, and an opaque frame is copied onto the screen rather than
+    // blended, four times faster.
     juce::Image frameCache;
     float cachedLevel = -1.0f;
     float cachedGlow = -1.0f;
@@ -88,14 +91,8 @@ public:
 private:
     bool frameCacheMatches (int width, int height) const;
     bool isWaitingForTheSizeToRest (int width, int height);
-    static void copyOpaque (const juce::Image& argbFrame, juce::Image& rgbFrame);
     void prepareFrameCache (int width, int height);
-    void composeFrame (juce::Graphics& g);
-
-    // The frame is composed here, then copied to frameCache without its
-    // alpha: the backdrop is the bottom of the editor, and an opaque frame is
-    // copied onto the screen rather than blended, four times faster.
-    juce::Image composition;
+    void composeFrame();
 
     juce::Point<int> lastRequestedSize;
     juce::uint32 lastSizeChangeTime = 0;

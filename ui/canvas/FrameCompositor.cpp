@@ -1,7 +1,6 @@
 #include "ui/canvas/FrameCompositor.h"
 
 #include "ui/canvas/CrossFade.h"
-#include "ui/canvas/GradientFill.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +11,10 @@ namespace
 {
 // The renderer blends an image row plainly once its alpha reaches this.
 constexpr juce::uint32 plainBlendAlpha = 0xfe;
+
+// A band of about 128 kB: it stays in the cache from the first layer to the
+// copy out, while the paintings stream past it.
+constexpr int bandBytes = 128 * 1024;
 
 bool isFullyOpaque (const juce::Image& image)
 {
@@ -27,21 +30,35 @@ bool isFullyOpaque (const juce::Image& image)
 }
 } // namespace
 
+FrameCompositor::FrameCompositor (int numHelperThreads) : workers (numHelperThreads) {}
+
 void FrameCompositor::setPaintings (const std::vector<juce::Image>& scaledPaintings, const CanvasLight& light)
 {
     paintingsOpaque = std::all_of (scaledPaintings.begin(), scaledPaintings.end(), isFullyOpaque);
     width = light.frameWidth;
     height = light.frameHeight;
+    rowsPerBand = std::clamp (bandBytes / (int) sizeof (juce::PixelARGB) / std::max (1, width), 4, 64);
+    numBands = (height + rowsPerBand - 1) / rowsPerBand;
+    overlay.setBands (width, height, rowsPerBand);
     lowerPaintingsKey.clear();
-    godRayCoverage.clear();
 
     washDistances.rebuild (width, height, light.washGradient().point1.y);
+    const auto halfWidth = washDistances.halfWidth;
+
+    workerRows.resize ((size_t) workers.numWorkers());
+    for (auto& rows : workerRows)
+    {
+        rows.band.resize ((size_t) width * (size_t) rowsPerBand);
+        rows.wash.resize ((size_t) width);
+        rows.flash.resize ((size_t) width);
+        rows.tableIndices.resize ((size_t) halfWidth);
+    }
+
     // The flash keeps its size and only fades, so its table indices stay.
     DistanceField flashDistances;
     flashDistances.rebuild (width, height, light.flashGradient (1.0f).point1.y);
     const RadialLookup flash (light.flashGradient (1.0f));
-    const auto halfWidth = flashDistances.halfWidth;
-    std::vector<int> rowIndices ((size_t) halfWidth);
+    auto& rowIndices = workerRows.front().tableIndices;
     flashIndices.resize (flashDistances.distances.size());
     for (int y = 0; y < height; ++y)
     {
@@ -55,48 +72,102 @@ void FrameCompositor::compose (juce::Image& frame, const std::vector<juce::Image
                                const CanvasLight& light, bool withLightOverlay)
 {
     collectVisiblePaintingLayers (scaledPaintings, light.level);
-    composePaintingsAndLightTexture (frame, light);
+    firstLayer = firstLayerNotHidden();
+    remakeLowerPaintings = lowerPaintingsNeedRemaking();
+    prepareLightTexture (light);
+    lightOverlay = withLightOverlay;
+    if (lightOverlay)
+        overlay.prepare (light);
 
-    if (withLightOverlay)
-    {
-        const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
-        composeGodRays (pixels, light);
-        composeLightSource (pixels, light);
-    }
+    const juce::Image::BitmapData rows (frame, juce::Image::BitmapData::writeOnly);
+    frameRows = &rows;
+    workers.run (*this, numBands);
+    frameRows = nullptr;
+
+    if (remakeLowerPaintings)
+        std::swap (lowerPaintingsKey, wantedLowerPaintingsKey);
 }
 
-// Paintings and light texture cover every pixel, so they are composed in one
-// pass over each row, with the renderer's own pixel arithmetic and in the
-// same order as drawing each layer with juce::Graphics: the frame comes out
-// identical, without five full-frame passes.
-void FrameCompositor::composePaintingsAndLightTexture (juce::Image& image, const CanvasLight& light)
+// Each band goes through every layer in the order juce::Graphics would draw
+// them: paintings, wash, tint and flash row by row, then the rays and the
+// light source over the band.
+void FrameCompositor::composeBand (int band, int worker) noexcept
 {
-    const auto firstLayer = firstLayerNotHidden();
-    updateLowerPaintings (firstLayer);
+    auto& rows = workerRows[(size_t) worker];
+    const auto top = band * rowsPerBand;
+    const PixelBand pixels { rows.band.data(), width, top, std::min (rowsPerBand, height - top) };
+    const auto bottom = top + pixels.numRows;
 
-    const RadialLookup wash (light.washGradient());
-    const auto tint = juce::Colour (CanvasLight::tintColour).getPixelARGB();
-    const auto hasFlash = light.hasFlash();
-    const RadialLookup flashLight (light.flashGradient (hasFlash ? light.flashAlpha() : 0.0f));
-
-    const juce::Image::BitmapData frame (image, juce::Image::BitmapData::writeOnly);
-    washRow.resize ((size_t) frame.width);
-    flashRow.resize ((size_t) frame.width);
-    tableIndexRow.resize ((size_t) frame.width);
-
-    for (int y = 0; y < frame.height; ++y)
+    for (int y = top; y < bottom; ++y)
     {
-        auto* row = reinterpret_cast<juce::PixelARGB*> (frame.getLinePointer (y));
-        composePaintingRow (row, y, firstLayer);
-
-        wash.lookUpMirroredRow (washDistances.leftHalfOfRow (y), washDistances.exactRow (y), washRow.data(),
-                                tableIndexRow.data(), frame.width);
-        if (hasFlash)
-            flashLight.lookUpMirroredRow (flashIndices.data() + (size_t) y * (size_t) washDistances.halfWidth,
-                                          flashRow.data(), frame.width);
-
-        blendLightRow (row, washRow.data(), tint, hasFlash ? flashRow.data() : nullptr, frame.width);
+        if (remakeLowerPaintings)
+            composeLowerPaintingsRow (lowerPaintingsRest (y), y, firstLayer, visibleLayers.size() - 1);
+        composeRow (pixels.row (y), y, rows);
     }
+
+    if (lightOverlay)
+        overlay.lightBand (pixels, band);
+
+    for (int y = top; y < bottom; ++y)
+        copyRowOpaque (frameRows->getLinePointer (y), pixels.row (y), width);
+}
+
+void FrameCompositor::prepareLightTexture (const CanvasLight& light)
+{
+    washLight.setGradient (light.washGradient());
+    tint = juce::Colour (CanvasLight::tintColour).getPixelARGB();
+    hasFlash = light.hasFlash();
+    flashLight.setGradient (light.flashGradient (hasFlash ? light.flashAlpha() : 0.0f));
+}
+
+// The wash's and the flash's colours along a row; no flash row between
+// paintings' fades.
+const juce::PixelARGB* FrameCompositor::lookUpLightRows (int y, WorkerRows& rows) const noexcept
+{
+    washLight.lookUpMirroredRow (washDistances.leftHalfOfRow (y), washDistances.exactRow (y), rows.wash.data(),
+                                 rows.tableIndices.data(), width);
+    if (! hasFlash)
+        return nullptr;
+
+    flashLight.lookUpMirroredRow (flashIndices.data() + (size_t) y * (size_t) washDistances.halfWidth,
+                                  rows.flash.data(), width);
+    return rows.flash.data();
+}
+
+// The renderer gives an image's first pixel in a row an alpha of its own,
+// so that pixel is blended apart from the rest.
+void FrameCompositor::composeRow (juce::PixelARGB* row, int y, WorkerRows& rows) const noexcept
+{
+    const auto* flash = lookUpLightRows (y, rows);
+    const auto* wash = rows.wash.data();
+
+    juce::PixelARGB firstPixel (0, 0, 0, 0);
+    for (const auto& layer : visibleLayers)
+        firstPixel.blend (layer.row (y)[0], layer.firstPixelAlpha);
+
+    if (visibleLayers.empty())
+    {
+        std::fill (row, row + width, firstPixel);
+        blendLightRow (row, wash, tint, flash, width);
+        return;
+    }
+
+    const auto topLayer = visibleLayers.size() - 1;
+    if (firstLayer < topLayer)
+    {
+        // The layers beneath the top one come blended already.
+        const auto& top = visibleLayers[topLayer];
+        blendLitRowOnto (row + 1, lowerPaintingsRest (y), top.row (y) + 1,
+                         top.lineAlpha >= plainBlendAlpha ? 256 : top.lineAlpha, wash + 1, tint,
+                         flash != nullptr ? flash + 1 : nullptr, width - 1);
+        row[0] = firstPixel;
+        blendLightRow (row, wash, tint, flash, 1);
+        return;
+    }
+
+    composeLowerPaintingsRow (row + 1, y, firstLayer, visibleLayers.size());
+    row[0] = firstPixel;
+    blendLightRow (row, wash, tint, flash, width);
 }
 
 // Image opacity as the renderer applies it to an image at the left edge: the
@@ -134,9 +205,9 @@ size_t FrameCompositor::firstLayerNotHidden() const
     return first;
 }
 
-// Remakes the blend of the layers beneath the topmost one when they, or the
-// opacity of any of them, differ from those it was made from.
-void FrameCompositor::updateLowerPaintings (size_t firstLayer)
+// Whether the layers beneath the topmost one, or the opacity of any of
+// them, differ from those the kept blend was made from.
+bool FrameCompositor::lowerPaintingsNeedRemaking()
 {
     const auto endLayer = visibleLayers.empty() ? size_t { 0 } : visibleLayers.size() - 1;
     wantedLowerPaintingsKey.clear();
@@ -145,21 +216,29 @@ void FrameCompositor::updateLowerPaintings (size_t firstLayer)
                                            | visibleLayers[i].lineAlpha);
 
     if (wantedLowerPaintingsKey == lowerPaintingsKey || wantedLowerPaintingsKey.empty())
-        return;
+        return false;
 
     lowerPaintings.resize ((size_t) width * (size_t) height);
-    for (int y = 0; y < height; ++y)
-        composeLowerPaintingsRow (lowerPaintings.data() + (size_t) y * (size_t) width + 1, y, firstLayer, endLayer);
+    return true;
+}
 
-    std::swap (lowerPaintingsKey, wantedLowerPaintingsKey);
+juce::PixelARGB* FrameCompositor::lowerPaintingsRest (int y) noexcept
+{
+    return lowerPaintings.data() + (size_t) y * (size_t) width + 1;
+}
+
+const juce::PixelARGB* FrameCompositor::lowerPaintingsRest (int y) const noexcept
+{
+    return lowerPaintings.data() + (size_t) y * (size_t) width + 1;
 }
 
 // Columns 1 onwards of layers [firstLayer, endLayer) blended over transparent
 // black: the renderer blends the rest of each image row with one alpha.
-void FrameCompositor::composeLowerPaintingsRow (juce::PixelARGB* rest, int y, size_t firstLayer, size_t endLayer) const
+void FrameCompositor::composeLowerPaintingsRow (juce::PixelARGB* rest, int y, size_t first,
+                                                size_t endLayer) const noexcept
 {
     const auto restWidth = width - 1;
-    auto i = firstLayer;
+    auto i = first;
 
     if (i < endLayer && hidesLayersBeneath (visibleLayers[i]))
         std::memcpy (static_cast<void*> (rest), visibleLayers[i++].row (y) + 1,
@@ -176,75 +255,6 @@ void FrameCompositor::composeLowerPaintingsRow (juce::PixelARGB* rest, int y, si
             blendRow (rest, source, restWidth);
         else
             blendRow (rest, source, restWidth, alpha);
-    }
-}
-
-void FrameCompositor::composePaintingRow (juce::PixelARGB* row, int y, size_t firstLayer) const
-{
-    juce::PixelARGB firstPixel (0, 0, 0, 0);
-    for (const auto& layer : visibleLayers)
-        firstPixel.blend (layer.row (y)[0], layer.firstPixelAlpha);
-
-    if (visibleLayers.empty())
-    {
-        std::fill (row, row + width, firstPixel);
-        return;
-    }
-
-    auto* rest = row + 1;
-    const auto restWidth = width - 1;
-    const auto topLayer = visibleLayers.size() - 1;
-
-    if (firstLayer < topLayer)
-    {
-        // The layers beneath the top one come blended already.
-        const auto& top = visibleLayers[topLayer];
-        blendRowOnto (rest, lowerPaintings.data() + (size_t) y * (size_t) width + 1, top.row (y) + 1, restWidth,
-                      top.lineAlpha >= plainBlendAlpha ? 256 : top.lineAlpha);
-    }
-    else
-    {
-        composeLowerPaintingsRow (rest, y, firstLayer, visibleLayers.size());
-    }
-
-    row[0] = firstPixel;
-}
-
-// The rays' outlines depend only on the frame size, so their coverage is
-// kept; a ray whose brightest colour rounds to nothing leaves the frame as
-// it is and is skipped.
-void FrameCompositor::composeGodRays (const juce::Image::BitmapData& frame, const CanvasLight& light)
-{
-    if (! light.hasGodRays())
-        return;
-
-    if (godRayCoverage.size() != (size_t) CanvasLight::numGodRays)
-    {
-        godRayCoverage.clear();
-        for (int i = 0; i < CanvasLight::numGodRays; ++i)
-            godRayCoverage.emplace_back (juce::Rectangle<int> (frame.width, frame.height), light.godRayShape (i),
-                                         juce::AffineTransform());
-    }
-
-    for (int i = 0; i < CanvasLight::numGodRays; ++i)
-    {
-        const auto gradient = light.godRayGradient (i);
-        if (! gradient.isInvisible())
-            fillShapeWithGradient (frame, godRayCoverage[(size_t) i], gradient);
-    }
-}
-
-void FrameCompositor::composeLightSource (const juce::Image::BitmapData& frame, const CanvasLight& light)
-{
-    for (const auto& layer : light.lightSourceLayers())
-    {
-        if (layer.gradient.isInvisible())
-            continue;
-
-        juce::Path ellipse;
-        ellipse.addEllipse (layer.ellipse);
-        fillShapeWithGradient (frame, juce::EdgeTable ({ frame.width, frame.height }, ellipse, juce::AffineTransform()),
-                               layer.gradient);
     }
 }
 } // namespace backdrop

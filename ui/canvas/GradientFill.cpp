@@ -13,15 +13,15 @@ template <typename GradientIterator>
 class RunGradientFill : private GradientIterator
 {
 public:
-    RunGradientFill (const juce::Image::BitmapData& destination, const juce::ColourGradient& gradient,
-                     const juce::PixelARGB* table, int tableSize)
-        : GradientIterator (gradient, juce::AffineTransform(), table, tableSize - 1), destData (destination)
+    RunGradientFill (const PixelBand& destination, const juce::ColourGradient& gradient, const juce::PixelARGB* table,
+                     int tableSize)
+        : GradientIterator (gradient, juce::AffineTransform(), table, tableSize - 1), band (destination)
     {}
 
     // The callbacks juce::EdgeTable::iterate makes.
     void setEdgeTableYPos (int y) noexcept
     {
-        line = reinterpret_cast<juce::PixelARGB*> (destData.getLinePointer (y));
+        line = band.row (y);
         GradientIterator::setY (y);
     }
 
@@ -55,30 +55,31 @@ private:
         }
     }
 
-    const juce::Image::BitmapData& destData;
+    const PixelBand& band;
     juce::PixelARGB* line = nullptr;
 };
 } // namespace
 
-void fillShapeWithGradient (const juce::Image::BitmapData& destination, const juce::EdgeTable& shape,
-                            juce::ColourGradient gradient)
+void GradientPaint::setGradient (juce::ColourGradient newGradient)
 {
+    gradient = std::move (newGradient);
     gradient.point1 += { pixelCentreOffset, pixelCentreOffset };
     gradient.point2 += { pixelCentreOffset, pixelCentreOffset };
+    numEntries = gradient.createLookupTable (juce::AffineTransform(), table);
+}
 
-    juce::HeapBlock<juce::PixelARGB> table;
-    const auto numEntries = gradient.createLookupTable (juce::AffineTransform(), table);
-
+void GradientPaint::fill (const PixelBand& band, const juce::EdgeTable& shape) const
+{
     using namespace juce::RenderingHelpers::GradientPixelIterators;
     if (gradient.isRadial)
     {
-        RunGradientFill<Radial> fill (destination, gradient, table, numEntries);
-        shape.iterate (fill);
+        RunGradientFill<Radial> filler (band, gradient, table, numEntries);
+        shape.iterate (filler);
     }
     else
     {
-        RunGradientFill<Linear> fill (destination, gradient, table, numEntries);
-        shape.iterate (fill);
+        RunGradientFill<Linear> filler (band, gradient, table, numEntries);
+        shape.iterate (filler);
     }
 }
 } // namespace backdrop

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
-// Where the compiler offers vector extensions, eight pixels are blended at a
-// time in 16-bit lanes, which hold every intermediate exactly; on x86 the row
-// functions also get AVX2 and AVX-512 builds, picked when the processor has
-// them. The blends are integer-only; the table-index function, which rounds
-// doubles as the renderer does, gets no AVX-512 build because that would let
-// the compiler fuse its multiply and add.
+// Where the compiler offers vector extensions, sixteen pixels are blended at
+// a time, split as the renderer splits them into their even bytes (blue,
+// red) and odd bytes (green, alpha), each in a 16-bit lane that holds every
+// intermediate exactly; on x86 the row functions also get AVX2 and AVX-512
+// builds, picked when the processor has them. The blends are integer-only;
+// the table-index function gets no AVX-512 build because that would let the
+// compiler fuse its multiply and subtraction, which its rounding is not
+// reasoned for.
 #if (JUCE_GCC || JUCE_CLANG) && JUCE_LITTLE_ENDIAN
 #define BACKDROP_VECTOR_PIXELS 1
 #else
@@ -29,30 +31,67 @@ namespace
 #elif JUCE_GCC
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
-using ChannelBytes = juce::uint8 __attribute__ ((vector_size (32)));
-using Channels = juce::uint16 __attribute__ ((vector_size (64)));
-constexpr int pixelsPerVector = 8;
-static_assert (juce::PixelARGB::indexA == 3, "alpha must be the fourth byte of a pixel");
+using PixelWords = juce::uint32 __attribute__ ((vector_size (64)));
+using Lanes = juce::uint16 __attribute__ ((vector_size (64)));
+constexpr int pixelsPerVector = 16;
+static_assert (juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && juce::PixelARGB::indexR == 2
+                   && juce::PixelARGB::indexA == 3,
+               "the pixel's bytes must be blue, green, red, alpha");
+
+struct Channels
+{
+    Lanes even, odd; // lane 2i + 1 of odd is pixel i's alpha
+};
 
 [[gnu::always_inline]] inline Channels loadPixels (const juce::PixelARGB* pixels) noexcept
 {
-    ChannelBytes bytes;
-    std::memcpy (&bytes, pixels, sizeof (bytes));
-    return __builtin_convertvector(bytes, Channels);
+    PixelWords words;
+    std::memcpy (&words, pixels, sizeof (words));
+    return { (Lanes) (words & 0x00ff00ffu), (Lanes) ((words >> 8) & 0x00ff00ffu) };
 }
 
-[[gnu::always_inline]] inline void storePixels (juce::PixelARGB* pixels, Channels channels) noexcept
+[[gnu::always_inline]] inline void storePixels (juce::PixelARGB* pixels, const Channels& channels) noexcept
 {
-    const auto bytes = __builtin_convertvector(channels, ChannelBytes);
-    std::memcpy (static_cast<void*> (pixels), &bytes, sizeof (bytes));
+    const auto words = (PixelWords) channels.even | ((PixelWords) channels.odd << 8);
+    std::memcpy (static_cast<void*> (pixels), &words, sizeof (words));
 }
 
-[[gnu::always_inline]] inline Channels blendedChannels (Channels destination, Channels source) noexcept
+[[gnu::always_inline]] inline Lanes clamped (const Lanes& sum) noexcept
 {
-    const auto alpha = __builtin_shufflevector (source, source, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
-                                                19, 19, 19, 19, 23, 23, 23, 23, 27, 27, 27, 27, 31, 31, 31, 31);
-    auto sum = source + ((destination * ((juce::uint16) 256 - alpha)) >> 8);
-    return sum | (juce::uint16) 255 * (sum >> 8); // clamp, keeping the low byte
+    const auto full = Lanes {} + (juce::uint16) 255;
+    return sum < full ? sum : full;
+}
+
+// What is left of the destination under each pixel of source: 256 - alpha.
+[[gnu::always_inline]] inline Lanes transmittance (const Channels& source) noexcept
+{
+    const auto alpha = __builtin_shufflevector (source.odd, source.odd, 1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13,
+                                                15, 15, 17, 17, 19, 19, 21, 21, 23, 23, 25, 25, 27, 27, 29, 29, 31, 31);
+    return (juce::uint16) 256 - alpha;
+}
+
+[[gnu::always_inline]] inline Channels blendedChannels (const Channels& destination, const Channels& source,
+                                                        const Lanes& sourceTransmittance) noexcept
+{
+    return { clamped (source.even + ((destination.even * sourceTransmittance) >> 8)),
+             clamped (source.odd + ((destination.odd * sourceTransmittance) >> 8)) };
+}
+
+[[gnu::always_inline]] inline Channels blendedChannels (const Channels& destination, const Channels& source) noexcept
+{
+    return blendedChannels (destination, source, transmittance (source));
+}
+
+[[gnu::always_inline]] inline Channels scaledChannels (const Channels& source, juce::uint16 scale) noexcept
+{
+    return { (source.even * scale) >> 8, (source.odd * scale) >> 8 };
+}
+
+[[gnu::always_inline]] inline Channels repeatedPixel (juce::PixelARGB pixel) noexcept
+{
+    juce::PixelARGB pixels[pixelsPerVector];
+    std::fill (std::begin (pixels), std::end (pixels), pixel);
+    return loadPixels (pixels);
 }
 #endif
 
@@ -91,27 +130,10 @@ LUMIVELLE_CLONES_AVX512_AVX2 void blendRow (juce::PixelARGB* row, const juce::Pi
 #if BACKDROP_VECTOR_PIXELS
     const auto scale = (juce::uint16) extraAlpha;
     for (; x + pixelsPerVector <= width; x += pixelsPerVector)
-        storePixels (row + x, blendedChannels (loadPixels (row + x), (loadPixels (source + x) * scale) >> 8));
+        storePixels (row + x, blendedChannels (loadPixels (row + x), scaledChannels (loadPixels (source + x), scale)));
 #endif
     for (; x < width; ++x)
         row[x].blend (source[x], extraAlpha);
-}
-
-LUMIVELLE_CLONES_AVX512_AVX2 void blendRowOnto (juce::PixelARGB* out, const juce::PixelARGB* below,
-                                                const juce::PixelARGB* source, int width,
-                                                juce::uint32 extraAlpha) noexcept
-{
-    int x = 0;
-#if BACKDROP_VECTOR_PIXELS
-    const auto scale = (juce::uint16) extraAlpha;
-    for (; x + pixelsPerVector <= width; x += pixelsPerVector)
-        storePixels (out + x, blendedChannels (loadPixels (below + x), (loadPixels (source + x) * scale) >> 8));
-#endif
-    for (; x < width; ++x)
-    {
-        out[x] = below[x];
-        out[x].blend (source[x], extraAlpha);
-    }
 }
 
 LUMIVELLE_CLONES_AVX512_AVX2 void blendLightRow (juce::PixelARGB* row, const juce::PixelARGB* wash,
@@ -119,23 +141,15 @@ LUMIVELLE_CLONES_AVX512_AVX2 void blendLightRow (juce::PixelARGB* row, const juc
 {
     int x = 0;
 #if BACKDROP_VECTOR_PIXELS
-    juce::PixelARGB tintPixels[pixelsPerVector];
-    std::fill (std::begin (tintPixels), std::end (tintPixels), tint);
-    const auto tintChannels = loadPixels (tintPixels);
-    if (flash != nullptr)
+    const auto tintChannels = repeatedPixel (tint);
+    const auto tintTransmittance = transmittance (tintChannels);
+    for (; x + pixelsPerVector <= width; x += pixelsPerVector)
     {
-        for (; x + pixelsPerVector <= width; x += pixelsPerVector)
-        {
-            auto channels = blendedChannels (loadPixels (row + x), loadPixels (wash + x));
-            channels = blendedChannels (blendedChannels (channels, tintChannels), loadPixels (flash + x));
-            storePixels (row + x, channels);
-        }
-    }
-    else
-    {
-        for (; x + pixelsPerVector <= width; x += pixelsPerVector)
-            storePixels (row + x,
-                         blendedChannels (blendedChannels (loadPixels (row + x), loadPixels (wash + x)), tintChannels));
+        auto channels = blendedChannels (loadPixels (row + x), loadPixels (wash + x));
+        channels = blendedChannels (channels, tintChannels, tintTransmittance);
+        if (flash != nullptr)
+            channels = blendedChannels (channels, loadPixels (flash + x));
+        storePixels (row + x, channels);
     }
 #endif
     for (; x < width; ++x)
@@ -147,6 +161,35 @@ LUMIVELLE_CLONES_AVX512_AVX2 void blendLightRow (juce::PixelARGB* row, const juc
     }
 }
 
+LUMIVELLE_CLONES_AVX512_AVX2 void blendLitRowOnto (juce::PixelARGB* out, const juce::PixelARGB* below,
+                                                   const juce::PixelARGB* source, juce::uint32 extraAlpha,
+                                                   const juce::PixelARGB* wash, juce::PixelARGB tint,
+                                                   const juce::PixelARGB* flash, int width) noexcept
+{
+    int x = 0;
+#if BACKDROP_VECTOR_PIXELS
+    const auto scale = (juce::uint16) extraAlpha;
+    const auto tintChannels = repeatedPixel (tint);
+    const auto tintTransmittance = transmittance (tintChannels);
+    for (; x + pixelsPerVector <= width; x += pixelsPerVector)
+    {
+        auto channels = blendedChannels (loadPixels (below + x), scaledChannels (loadPixels (source + x), scale));
+        channels = blendedChannels (channels, loadPixels (wash + x));
+        channels = blendedChannels (channels, tintChannels, tintTransmittance);
+        if (flash != nullptr)
+            channels = blendedChannels (channels, loadPixels (flash + x));
+        storePixels (out + x, channels);
+    }
+#endif
+    const auto tail = x;
+    for (; x < width; ++x)
+    {
+        out[x] = below[x];
+        out[x].blend (source[x], extraAlpha);
+    }
+    blendLightRow (out + tail, wash + tail, tint, flash != nullptr ? flash + tail : nullptr, width - tail);
+}
+
 LUMIVELLE_CLONES_AVX512_AVX2 void copyRowOpaque (juce::uint8* rgb, const juce::PixelARGB* argb, int width) noexcept
 {
     static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 && juce::PixelRGB::indexR == 2
@@ -154,6 +197,7 @@ LUMIVELLE_CLONES_AVX512_AVX2 void copyRowOpaque (juce::uint8* rgb, const juce::P
                    "both pixel formats must keep blue, green and red in the same byte order");
     int x = 0;
 #if BACKDROP_VECTOR_PIXELS
+    using ChannelBytes = juce::uint8 __attribute__ ((vector_size (32)));
     for (; x + 8 <= width; x += 8)
     {
         ChannelBytes bytes;
@@ -170,42 +214,47 @@ LUMIVELLE_CLONES_AVX512_AVX2 void copyRowOpaque (juce::uint8* rgb, const juce::P
 LUMIVELLE_CLONES_AVX2 void tableIndices (const float* distances, int* indices, int count, double indexPerPixel,
                                          int lastIndex, ExactRow row) noexcept
 {
+    auto oneByOne = [&] (int from, int to)
+    {
+        for (int x = from; x < to; ++x)
+        {
+            const auto scaled = (double) distances[x] * indexPerPixel;
+            indices[x] = nearAHalf (scaled) ? exactTableIndex (row, x, indexPerPixel, lastIndex)
+                                            : std::min (lastIndex, juce::roundToInt (scaled));
+        }
+    };
+
     int x = 0;
 #if BACKDROP_VECTOR_PIXELS
-    using Floats = float __attribute__ ((vector_size (16)));
-    using Doubles = double __attribute__ ((vector_size (32)));
-    using Longs = juce::int64 __attribute__ ((vector_size (32)));
-    using Ints = int __attribute__ ((vector_size (16)));
-    constexpr double roundingBias = 6755399441055744.0; // 1.5 * 2^52: the low bits become the rounded integer
+    // In float, eight at a time: a float product is within 5e-5 of the exact
+    // one below the table's end, inside the doubt the distances leave anyway.
+    // Beyond the end it is capped, so it cannot outgrow an int.
+    using Floats = float __attribute__ ((vector_size (32)));
+    using Ints = int __attribute__ ((vector_size (32)));
+    constexpr int lanes = 8;
+    const auto scale = (float) indexPerPixel;
+    const auto beyondTheEnd = (float) (lastIndex + 1);
+    const auto lowestDoubt = 0.5f - (float) roundingDoubt, highestDoubt = 0.5f + (float) roundingDoubt;
 
-    Longs doubtful {};
-    for (; x + 4 <= count; x += 4)
+    for (; x + lanes <= count; x += lanes)
     {
         Floats distance;
         std::memcpy (&distance, distances + x, sizeof (distance));
-        const auto scaled = __builtin_convertvector(distance, Doubles) * indexPerPixel;
-        const auto biased = scaled + roundingBias;
-        Longs bits;
-        std::memcpy (&bits, &biased, sizeof (bits));
-        auto index = __builtin_convertvector(bits, Ints);
+        auto scaled = distance * scale;
+        scaled = scaled < beyondTheEnd ? scaled : beyondTheEnd;
+        const auto whole = __builtin_convertvector(scaled, Ints);
+        const auto fraction = scaled - __builtin_convertvector(whole, Floats);
+        auto index = whole - (fraction >= 0.5f); // a true comparison is -1
         index = index < lastIndex ? index : lastIndex;
         std::memcpy (indices + x, &index, sizeof (index));
 
-        const auto offset = scaled - (biased - roundingBias);
-        doubtful |= (offset > 0.5 - roundingDoubt) | (offset < roundingDoubt - 0.5);
+        // Rarely any: then these are redone one at a time.
+        const auto doubtful = (fraction > lowestDoubt) & (fraction < highestDoubt);
+        Ints none {};
+        if (std::memcmp (&doubtful, &none, sizeof (none)) != 0)
+            oneByOne (x, x + lanes);
     }
-
-    // Rarely any: then the row is checked again, one distance at a time.
-    if ((doubtful[0] | doubtful[1] | doubtful[2] | doubtful[3]) != 0)
-        for (int i = 0; i < x; ++i)
-            if (nearAHalf ((double) distances[i] * indexPerPixel))
-                indices[i] = exactTableIndex (row, i, indexPerPixel, lastIndex);
 #endif
-    for (; x < count; ++x)
-    {
-        const auto scaled = (double) distances[x] * indexPerPixel;
-        indices[x] = nearAHalf (scaled) ? exactTableIndex (row, x, indexPerPixel, lastIndex)
-                                        : std::min (lastIndex, juce::roundToInt (scaled));
-    }
+    oneByOne (x, count);
 }
 } // namespace backdrop

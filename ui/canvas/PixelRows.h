@@ -17,14 +17,16 @@ void blendRow (juce::PixelARGB* row, const juce::PixelARGB* source, int width) n
 // The same with source scaled by extraAlpha / 256 first.
 void blendRow (juce::PixelARGB* row, const juce::PixelARGB* source, int width, juce::uint32 extraAlpha) noexcept;
 
-// Writes below with source blended over it into out, source scaled by
-// extraAlpha / 256 first (256 blends it plainly): a copy and a blend in one.
-void blendRowOnto (juce::PixelARGB* out, const juce::PixelARGB* below, const juce::PixelARGB* source, int width,
-                   juce::uint32 extraAlpha) noexcept;
-
 // The wash, the tint and, if given, the flash, blended in turn over a row.
 void blendLightRow (juce::PixelARGB* row, const juce::PixelARGB* wash, juce::PixelARGB tint,
                     const juce::PixelARGB* flash, int width) noexcept;
+
+// Writes below with source blended over it into out, source scaled by
+// extraAlpha / 256 first (256 blends it plainly), then blends the light over
+// it as blendLightRow does: a copy and four blends with one store.
+void blendLitRowOnto (juce::PixelARGB* out, const juce::PixelARGB* below, const juce::PixelARGB* source,
+                      juce::uint32 extraAlpha, const juce::PixelARGB* wash, juce::PixelARGB tint,
+                      const juce::PixelARGB* flash, int width) noexcept;
 
 // The colour bytes of a row of frame pixels, without their alpha: the frame
 // as drawn over black, ready to be copied onto the screen without blending.

@@ -46,7 +46,10 @@ struct DistanceField
 class RadialLookup
 {
 public:
-    explicit RadialLookup (const juce::ColourGradient& gradient)
+    RadialLookup() = default;
+    explicit RadialLookup (const juce::ColourGradient& gradient) { setGradient (gradient); }
+
+    void setGradient (const juce::ColourGradient& gradient)
     {
         const auto numColours = gradient.createLookupTable (juce::AffineTransform(), table);
         lastIndex = numColours - 1;
