@@ -42,8 +42,8 @@ void FrameCompositor::setPaintings (const std::vector<juce::Image>& scaledPainti
     overlay.setBands (width, height, rowsPerBand);
     lowerPaintingsKey.clear();
 
-    washDistances.rebuild (width, height, light.washGradient().point1.y);
-    const auto halfWidth = washDistances.halfWidth;
+    washRows = MirroredRows (width, light.washGradient().point1.y);
+    const auto halfWidth = washRows.halfWidth;
 
     workerRows.resize ((size_t) workers.numWorkers());
     for (auto& rows : workerRows)
@@ -55,15 +55,13 @@ void FrameCompositor::setPaintings (const std::vector<juce::Image>& scaledPainti
     }
 
     // The flash keeps its size and only fades, so its table indices stay.
-    DistanceField flashDistances;
-    flashDistances.rebuild (width, height, light.flashGradient (1.0f).point1.y);
+    const MirroredRows flashRows (width, light.flashGradient (1.0f).point1.y);
     const RadialLookup flash (light.flashGradient (1.0f));
     auto& rowIndices = workerRows.front().tableIndices;
-    flashIndices.resize (flashDistances.distances.size());
+    flashIndices.resize ((size_t) halfWidth * (size_t) height);
     for (int y = 0; y < height; ++y)
     {
-        flash.tableIndicesOfRow (flashDistances.leftHalfOfRow (y), flashDistances.exactRow (y), rowIndices.data(),
-                                 halfWidth);
+        flash.tableIndicesOfRow (flashRows.row (y), rowIndices.data(), halfWidth);
         std::copy (rowIndices.begin(), rowIndices.end(), flashIndices.begin() + (std::ptrdiff_t) y * halfWidth);
     }
 }
@@ -124,13 +122,12 @@ void FrameCompositor::prepareLightTexture (const CanvasLight& light)
 // paintings' fades.
 const juce::PixelARGB* FrameCompositor::lookUpLightRows (int y, WorkerRows& rows) const noexcept
 {
-    washLight.lookUpMirroredRow (washDistances.leftHalfOfRow (y), washDistances.exactRow (y), rows.wash.data(),
-                                 rows.tableIndices.data(), width);
+    washLight.lookUpMirroredRow (washRows.row (y), rows.wash.data(), rows.tableIndices.data(), width);
     if (! hasFlash)
         return nullptr;
 
-    flashLight.lookUpMirroredRow (flashIndices.data() + (size_t) y * (size_t) washDistances.halfWidth,
-                                  rows.flash.data(), width);
+    flashLight.lookUpMirroredRow (flashIndices.data() + (size_t) y * (size_t) washRows.halfWidth, rows.flash.data(),
+                                  width);
     return rows.flash.data();
 }
 

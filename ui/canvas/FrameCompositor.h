@@ -69,7 +69,7 @@ private:
     // Size-dependent state beside the scaled paintings.
     int width = 0, height = 0, rowsPerBand = 1, numBands = 0;
     bool paintingsOpaque = false;
-    DistanceField washDistances;
+    MirroredRows washRows;
     std::vector<juce::uint8> flashIndices; // left halves of rows, like the distances
     LightOverlay overlay;
     std::vector<WorkerRows> workerRows;

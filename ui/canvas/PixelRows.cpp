@@ -87,6 +87,26 @@ struct Channels
     return { (source.even * scale) >> 8, (source.odd * scale) >> 8 };
 }
 
+using Floats = float __attribute__ ((vector_size (32)));
+using Ints = int __attribute__ ((vector_size (32)));
+
+// Correctly rounded, like std::sqrt, but a vector at a time.
+[[gnu::always_inline]] inline Floats squareRoots (const Floats& values) noexcept
+{
+    auto x = values;
+#if LUMIVELLE_SSE2
+    __m128 halves[2];
+    std::memcpy (halves, &x, sizeof (x));
+    halves[0] = _mm_sqrt_ps (halves[0]);
+    halves[1] = _mm_sqrt_ps (halves[1]);
+    std::memcpy (&x, halves, sizeof (x));
+#else
+    for (int i = 0; i < 8; ++i)
+        x[i] = std::sqrt (x[i]);
+#endif
+    return x;
+}
+
 [[gnu::always_inline]] inline Channels repeatedPixel (juce::PixelARGB pixel) noexcept
 {
     juce::PixelARGB pixels[pixelsPerVector];
@@ -95,9 +115,10 @@ struct Channels
 }
 #endif
 
-// A distance kept in float is off by at most 2^-24 of itself, which moves a
-// table index (at most 255) by less than this: only products this close to
-// a half could round the other way, and those are redone exactly.
+// A table index worked out in float is within 7e-5 of the exact one below
+// the table's end (at most 256, from a distance and a scale each within
+// four float roundings): only indices this close to a half could round the
+// other way, and those are redone exactly.
 constexpr double roundingDoubt = 1.0e-4;
 
 int exactTableIndex (ExactRow row, int x, double indexPerPixel, int lastIndex) noexcept
@@ -105,11 +126,6 @@ int exactTableIndex (ExactRow row, int x, double indexPerPixel, int lastIndex) n
     return std::min (lastIndex, juce::roundToInt (row.distance (x) * indexPerPixel));
 }
 
-bool nearAHalf (double scaled) noexcept
-{
-    const auto offset = scaled - std::floor (scaled);
-    return std::abs (offset - 0.5) < roundingDoubt;
-}
 } // namespace
 
 LUMIVELLE_CLONES_AVX512_AVX2 void blendRow (juce::PixelARGB* row, const juce::PixelARGB* source, int width) noexcept
@@ -211,36 +227,29 @@ LUMIVELLE_CLONES_AVX512_AVX2 void copyRowOpaque (juce::uint8* rgb, const juce::P
         std::memcpy (rgb + 3 * x, argb + x, 3);
 }
 
-LUMIVELLE_CLONES_AVX2 void tableIndices (const float* distances, int* indices, int count, double indexPerPixel,
-                                         int lastIndex, ExactRow row) noexcept
+LUMIVELLE_CLONES_AVX2 void tableIndices (int* indices, int count, double indexPerPixel, int lastIndex,
+                                         ExactRow row) noexcept
 {
     auto oneByOne = [&] (int from, int to)
     {
         for (int x = from; x < to; ++x)
-        {
-            const auto scaled = (double) distances[x] * indexPerPixel;
-            indices[x] = nearAHalf (scaled) ? exactTableIndex (row, x, indexPerPixel, lastIndex)
-                                            : std::min (lastIndex, juce::roundToInt (scaled));
-        }
+            indices[x] = exactTableIndex (row, x, indexPerPixel, lastIndex);
     };
 
     int x = 0;
 #if BACKDROP_VECTOR_PIXELS
-    // In float, eight at a time: a float product is within 5e-5 of the exact
-    // one below the table's end, inside the doubt the distances leave anyway.
-    // Beyond the end it is capped, so it cannot outgrow an int.
-    using Floats = float __attribute__ ((vector_size (32)));
-    using Ints = int __attribute__ ((vector_size (32)));
+    // In float, eight at a time; beyond the table's end the index is capped,
+    // so it cannot outgrow an int.
     constexpr int lanes = 8;
     const auto scale = (float) indexPerPixel;
     const auto beyondTheEnd = (float) (lastIndex + 1);
+    const auto dySquared = (float) row.dySquared;
     const auto lowestDoubt = 0.5f - (float) roundingDoubt, highestDoubt = 0.5f + (float) roundingDoubt;
+    auto dx = Floats { 0, 1, 2, 3, 4, 5, 6, 7 } - (float) row.centreX; // exact: the centre is on a half pixel
 
-    for (; x + lanes <= count; x += lanes)
+    for (; x + lanes <= count; x += lanes, dx += (float) lanes)
     {
-        Floats distance;
-        std::memcpy (&distance, distances + x, sizeof (distance));
-        auto scaled = distance * scale;
+        auto scaled = squareRoots (dx * dx + dySquared) * scale;
         scaled = scaled < beyondTheEnd ? scaled : beyondTheEnd;
         const auto whole = __builtin_convertvector(scaled, Ints);
         const auto fraction = scaled - __builtin_convertvector(whole, Floats);
@@ -256,5 +265,22 @@ LUMIVELLE_CLONES_AVX2 void tableIndices (const float* distances, int* indices, i
     }
 #endif
     oneByOne (x, count);
+}
+
+LUMIVELLE_CLONES_AVX512_AVX2 void mirrorLeftHalf (juce::PixelARGB* row, int width) noexcept
+{
+    const auto half = width / 2;
+    int x = 0;
+#if BACKDROP_VECTOR_PIXELS
+    for (; x + pixelsPerVector <= half; x += pixelsPerVector)
+    {
+        PixelWords words;
+        std::memcpy (&words, row + x, sizeof (words));
+        words = __builtin_shufflevector (words, words, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        std::memcpy (static_cast<void*> (row + width - x - pixelsPerVector), &words, sizeof (words));
+    }
+#endif
+    for (; x < half; ++x)
+        row[width - 1 - x] = row[x];
 }
 } // namespace backdrop

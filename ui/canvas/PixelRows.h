@@ -50,10 +50,13 @@ struct ExactRow
     }
 };
 
-// The renderer's table index for each distance: rounded to nearest (ties to
-// even, like juce::roundToInt), and the last entry from the rim outwards.
-// Distances come in float; those whose rounding the float could have moved
-// are redone exactly from row.
-void tableIndices (const float* distances, int* indices, int count, double indexPerPixel, int lastIndex,
-                   ExactRow row) noexcept;
+// The renderer's table index for the distance of each of the first count
+// pixels of row from its gradient centre: rounded to nearest (ties to even,
+// like juce::roundToInt), and the last entry from the rim outwards.
+// Distances are worked out in float; those whose rounding the float could
+// have moved are redone exactly, as the renderer does (in double).
+void tableIndices (int* indices, int count, double indexPerPixel, int lastIndex, ExactRow row) noexcept;
+
+// Copies the left half of a row onto its right half, mirrored.
+void mirrorLeftHalf (juce::PixelARGB* row, int width) noexcept;
 } // namespace backdrop
