@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-// Where the compiler offers vector extensions, sixteen pixels are blended at
+// Where the compiler offers vector extensions, eight pixels are blended at
 // a time, split as the renderer splits them into their even bytes (blue,
 // red) and odd bytes (green, alpha), each in a 16-bit lane that holds every
 // intermediate exactly; on x86 the row functions also get AVX2 and AVX-512
@@ -31,9 +31,11 @@ namespace
 #elif JUCE_GCC
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
-using PixelWords = juce::uint32 __attribute__ ((vector_size (64)));
-using Lanes = juce::uint16 __attribute__ ((vector_size (64)));
-constexpr int pixelsPerVector = 16;
+// Vectors of 32 bytes, one AVX2 register: wider ones the compiler splits
+// clumsily where the processor's registers are narrower.
+using PixelWords = juce::uint32 __attribute__ ((vector_size (32)));
+using Lanes = juce::uint16 __attribute__ ((vector_size (32)));
+constexpr int pixelsPerVector = 8;
 static_assert (juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && juce::PixelARGB::indexR == 2
                    && juce::PixelARGB::indexA == 3,
                "the pixel's bytes must be blue, green, red, alpha");
@@ -62,12 +64,13 @@ struct Channels
     return sum < full ? sum : full;
 }
 
-// What is left of the destination under each pixel of source: 256 - alpha.
+// What is left of the destination under each pixel of source: 256 - alpha,
+// in both lanes of the pixel. Shifts, not a shuffle, spread the alpha: they
+// stay as cheap when the vector is wider than the processor's registers.
 [[gnu::always_inline]] inline Lanes transmittance (const Channels& source) noexcept
 {
-    const auto alpha = __builtin_shufflevector (source.odd, source.odd, 1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13,
-                                                15, 15, 17, 17, 19, 19, 21, 21, 23, 23, 25, 25, 27, 27, 29, 29, 31, 31);
-    return (juce::uint16) 256 - alpha;
+    const auto alpha = (PixelWords) source.odd >> 16;
+    return (juce::uint16) 256 - (Lanes) (alpha | (alpha << 16));
 }
 
 [[gnu::always_inline]] inline Channels blendedChannels (const Channels& destination, const Channels& source,
@@ -276,7 +279,7 @@ LUMIVELLE_CLONES_AVX512_AVX2 void mirrorLeftHalf (juce::PixelARGB* row, int widt
     {
         PixelWords words;
         std::memcpy (&words, row + x, sizeof (words));
-        words = __builtin_shufflevector (words, words, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        words = __builtin_shufflevector (words, words, 7, 6, 5, 4, 3, 2, 1, 0);
         std::memcpy (static_cast<void*> (row + width - x - pixelsPerVector), &words, sizeof (words));
     }
 #endif
