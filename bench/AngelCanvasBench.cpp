@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 
 namespace
 {
@@ -30,6 +31,14 @@ void BM_MovingCanvasFrame (benchmark::State& state)
     const auto high = (float) state.range (1) / 1000.0f;
     int frame = 0;
 
+    // The paintings are stretched to the screen's pixels at the first paint,
+    // once: not part of a moving frame.
+    canvas.paint (g);
+
+    // The frame is shared out over the cores: the process's CPU time per
+    // frame, all threads together, is reported beside the caller's.
+    const auto processClockAtStart = std::clock();
+
     for (auto _ : state)
     {
         const auto sweep = 0.5f - 0.5f * std::cos (0.05f * (float) frame++);
@@ -40,6 +49,9 @@ void BM_MovingCanvasFrame (benchmark::State& state)
         canvas.paint (g);
         benchmark::ClobberMemory();
     }
+
+    const auto processSeconds = (double) (std::clock() - processClockAtStart) / CLOCKS_PER_SEC;
+    state.counters["all_threads_cpu"] = benchmark::Counter (processSeconds, benchmark::Counter::kAvgIterations);
 }
 
 // A settled canvas only blits its cached frame.

@@ -90,24 +90,33 @@ struct Channels
     return { (source.even * scale) >> 8, (source.odd * scale) >> 8 };
 }
 
-using Floats = float __attribute__ ((vector_size (32)));
-using Ints = int __attribute__ ((vector_size (32)));
+// Table indices are worked out four at a time, in vectors that are exactly
+// an SSE register: passed to its square root and sign mask without a detour
+// through memory.
+using Floats = float __attribute__ ((vector_size (16)));
+using Ints = int __attribute__ ((vector_size (16)));
 
-// Correctly rounded, like std::sqrt, but a vector at a time.
+// Correctly rounded, like std::sqrt.
 [[gnu::always_inline]] inline Floats squareRoots (const Floats& values) noexcept
 {
-    auto x = values;
 #if LUMIVELLE_SSE2
-    __m128 halves[2];
-    std::memcpy (halves, &x, sizeof (x));
-    halves[0] = _mm_sqrt_ps (halves[0]);
-    halves[1] = _mm_sqrt_ps (halves[1]);
-    std::memcpy (&x, halves, sizeof (x));
+    return (Floats) _mm_sqrt_ps ((__m128) values);
 #else
-    for (int i = 0; i < 8; ++i)
-        x[i] = std::sqrt (x[i]);
+    auto roots = values;
+    for (int i = 0; i < 4; ++i)
+        roots[i] = std::sqrt (roots[i]);
+    return roots;
 #endif
-    return x;
+}
+
+// Whether any lane of a comparison's result is true.
+[[gnu::always_inline]] inline bool anyLane (const Ints& comparison) noexcept
+{
+#if LUMIVELLE_SSE2
+    return _mm_movemask_ps ((__m128) comparison) != 0;
+#else
+    return (comparison[0] | comparison[1] | comparison[2] | comparison[3]) != 0;
+#endif
 }
 
 [[gnu::always_inline]] inline Channels repeatedPixel (juce::PixelARGB pixel) noexcept
@@ -241,14 +250,14 @@ LUMIVELLE_CLONES_AVX2 void tableIndices (int* indices, int count, double indexPe
 
     int x = 0;
 #if BACKDROP_VECTOR_PIXELS
-    // In float, eight at a time; beyond the table's end the index is capped,
+    // In float, four at a time; beyond the table's end the index is capped,
     // so it cannot outgrow an int.
-    constexpr int lanes = 8;
+    constexpr int lanes = 4;
     const auto scale = (float) indexPerPixel;
     const auto beyondTheEnd = (float) (lastIndex + 1);
     const auto dySquared = (float) row.dySquared;
     const auto lowestDoubt = 0.5f - (float) roundingDoubt, highestDoubt = 0.5f + (float) roundingDoubt;
-    auto dx = Floats { 0, 1, 2, 3, 4, 5, 6, 7 } - (float) row.centreX; // exact: the centre is on a half pixel
+    auto dx = Floats { 0, 1, 2, 3 } - (float) row.centreX; // exact: the centre is on a half pixel
 
     for (; x + lanes <= count; x += lanes, dx += (float) lanes)
     {
@@ -261,9 +270,7 @@ LUMIVELLE_CLONES_AVX2 void tableIndices (int* indices, int count, double indexPe
         std::memcpy (indices + x, &index, sizeof (index));
 
         // Rarely any: then these are redone one at a time.
-        const auto doubtful = (fraction > lowestDoubt) & (fraction < highestDoubt);
-        Ints none {};
-        if (std::memcmp (&doubtful, &none, sizeof (none)) != 0)
+        if (anyLane ((fraction > lowestDoubt) & (fraction < highestDoubt)))
             oneByOne (x, x + lanes);
     }
 #endif
