@@ -3,7 +3,7 @@
 #
 #   asan  build-asan  the test suite under AddressSanitizer + UBSan, all but
 #                     the external host and GUI checks
-#   tsan  build-tsan  the concurrency test under ThreadSanitizer (gcc)
+#   tsan  build-tsan  the concurrency tests under ThreadSanitizer (gcc)
 #   fuzz  build-asan  the libFuzzer targets: a smoke run of each over its
 #                     corpus, or long runs with --fuzz-runs
 #
@@ -65,10 +65,10 @@ run_asan() {
 }
 
 run_tsan() {
-  echo "== tsan: processing while state is restored and parameters move (${stress_seconds} s)"
+  echo "== tsan: processing while state is restored and parameters move (${stress_seconds} s); the backdrop's band workers"
   configure build-tsan -DLUMIVELLE_SANITIZE=thread
   ninja -C "$root/build-tsan" -j "$jobs" lumivelle_tests
-  LUMIVELLE_STRESS_SECONDS=$stress_seconds "$root/build-tsan/tests/lumivelle_tests" --gtest_filter='ConcurrentState.*'
+  LUMIVELLE_STRESS_SECONDS=$stress_seconds "$root/build-tsan/tests/lumivelle_tests" --gtest_filter='ConcurrentState.*:BandWorkers.*'
 }
 
 long_fuzz_run() { # name
