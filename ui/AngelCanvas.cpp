@@ -152,7 +152,12 @@ void AngelCanvas::rebuildScaledImages()
     scaledImages.clear();
     for (const auto& source : sourceImages)
     {
-        juce::Image scaled (juce::Image::ARGB, width, height, true);
+        // Stretching leaves the last column a little translucent; over black,
+        // an opaque painting stays opaque, so the compositor can let it hide
+        // the paintings beneath it.
+        juce::Image scaled (juce::Image::ARGB, width, height, false);
+        scaled.clear (scaled.getBounds(),
+                      source.hasAlphaChannel() ? juce::Colours::transparentBlack : juce::Colours::black);
         juce::Graphics g (scaled);
         g.drawImage (source, 0, 0, width, height, 0, 0, source.getWidth(), source.getHeight());
         scaledImages.push_back (scaled);

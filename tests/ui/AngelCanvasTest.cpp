@@ -267,6 +267,28 @@ TEST (AngelCanvas, ResizeBeyondToleranceRescalesThePaintings)
     EXPECT_FALSE (canvas.frameCache.isValid());
 }
 
+// Stretching leaves an image's last column translucent; paintings without
+// alpha must come out opaque, or each frame blends every painting beneath.
+TEST (AngelCanvas, StretchedPaintingsKeepTheirOpacity)
+{
+    std::vector<juce::Image> paintings { solidImage (juce::Colours::orange, 31, 17),
+                                         juce::Image (juce::Image::ARGB, 31, 17, true) };
+    AngelCanvas canvas (paintings);
+    canvas.setSize (97, 53);
+    ASSERT_EQ (canvas.scaledImages.size(), 2u);
+
+    auto alphaRange = [] (const juce::Image& image)
+    {
+        juce::Range<int> range (255, 255);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                range = range.getUnionWith (image.getPixelAt (x, y).getAlpha());
+        return range;
+    };
+    EXPECT_EQ (alphaRange (canvas.scaledImages[0]), juce::Range<int> (255, 255));
+    EXPECT_EQ (alphaRange (canvas.scaledImages[1]).getStart(), 0) << "a transparent painting stays transparent";
+}
+
 namespace
 {
 // Paintings with detail in both directions, so a layer drawn at the wrong

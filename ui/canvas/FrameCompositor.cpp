@@ -71,6 +71,7 @@ void FrameCompositor::compose (juce::Image& frame, const std::vector<juce::Image
 {
     collectVisiblePaintingLayers (scaledPaintings, light.level);
     firstLayer = firstLayerNotHidden();
+    lowerIsOnePainting = visibleLayers.size() == firstLayer + 2 && hidesLayersBeneath (visibleLayers[firstLayer]);
     remakeLowerPaintings = lowerPaintingsNeedRemaking();
     prepareLightTexture (light);
     lightOverlay = withLightOverlay;
@@ -154,7 +155,7 @@ void FrameCompositor::composeRow (juce::PixelARGB* row, int y, WorkerRows& rows)
     {
         // The layers beneath the top one come blended already.
         const auto& top = visibleLayers[topLayer];
-        blendLitRowOnto (row + 1, lowerPaintingsRest (y), top.row (y) + 1,
+        blendLitRowOnto (row + 1, lowerLayersRest (y), top.row (y) + 1,
                          top.lineAlpha >= plainBlendAlpha ? 256 : top.lineAlpha, wash + 1, tint,
                          flash != nullptr ? flash + 1 : nullptr, width - 1);
         row[0] = firstPixel;
@@ -206,6 +207,9 @@ size_t FrameCompositor::firstLayerNotHidden() const
 // them, differ from those the kept blend was made from.
 bool FrameCompositor::lowerPaintingsNeedRemaking()
 {
+    if (lowerIsOnePainting)
+        return false;
+
     const auto endLayer = visibleLayers.empty() ? size_t { 0 } : visibleLayers.size() - 1;
     wantedLowerPaintingsKey.clear();
     for (auto i = firstLayer; i < endLayer; ++i)
@@ -224,8 +228,12 @@ juce::PixelARGB* FrameCompositor::lowerPaintingsRest (int y) noexcept
     return lowerPaintings.data() + (size_t) y * (size_t) width + 1;
 }
 
-const juce::PixelARGB* FrameCompositor::lowerPaintingsRest (int y) const noexcept
+// Columns 1 onwards of the layers beneath the top one, blended: a painting
+// that hides everything beneath it is its own blend, read where it lies.
+const juce::PixelARGB* FrameCompositor::lowerLayersRest (int y) const noexcept
 {
+    if (lowerIsOnePainting)
+        return visibleLayers[firstLayer].row (y) + 1;
     return lowerPaintings.data() + (size_t) y * (size_t) width + 1;
 }
 

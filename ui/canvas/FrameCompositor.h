@@ -63,7 +63,7 @@ private:
     bool hidesLayersBeneath (const PaintingLayer& layer) const noexcept;
     bool lowerPaintingsNeedRemaking();
     juce::PixelARGB* lowerPaintingsRest (int y) noexcept;
-    const juce::PixelARGB* lowerPaintingsRest (int y) const noexcept;
+    const juce::PixelARGB* lowerLayersRest (int y) const noexcept;
     void composeLowerPaintingsRow (juce::PixelARGB* rest, int y, size_t first, size_t endLayer) const noexcept;
 
     // Size-dependent state beside the scaled paintings.
@@ -84,7 +84,7 @@ private:
     // The frame being composed, as the bands read it.
     std::vector<PaintingLayer> visibleLayers;
     size_t firstLayer = 0;
-    bool remakeLowerPaintings = false, lightOverlay = false, hasFlash = false;
+    bool lowerIsOnePainting = false, remakeLowerPaintings = false, lightOverlay = false, hasFlash = false;
     RadialLookup washLight, flashLight;
     juce::PixelARGB tint;
     const juce::Image::BitmapData* frameRows = nullptr;
