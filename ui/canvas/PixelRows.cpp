@@ -58,10 +58,11 @@ struct Channels
     std::memcpy (static_cast<void*> (pixels), &words, sizeof (words));
 }
 
+// Written so that compilers see a minimum, one instruction.
 [[gnu::always_inline]] inline Lanes clamped (const Lanes& sum) noexcept
 {
     const auto full = Lanes {} + (juce::uint16) 255;
-    return sum < full ? sum : full;
+    return sum > full ? full : sum;
 }
 
 // What is left of the destination under each pixel of source: 256 - alpha,
