@@ -49,7 +49,8 @@ struct Channels
 {
     PixelWords words;
     std::memcpy (&words, pixels, sizeof (words));
-    return { (Lanes) (words & 0x00ff00ffu), (Lanes) ((words >> 8) & 0x00ff00ffu) };
+    // A 16-bit shift brings each odd byte down and clears what is above it.
+    return { (Lanes) (words & 0x00ff00ffu), (Lanes) words >> 8 };
 }
 
 [[gnu::always_inline]] inline void storePixels (juce::PixelARGB* pixels, const Channels& channels) noexcept
@@ -66,12 +67,12 @@ struct Channels
 }
 
 // What is left of the destination under each pixel of source: 256 - alpha,
-// in both lanes of the pixel. Shifts, not a shuffle, spread the alpha: they
-// stay as cheap when the vector is wider than the processor's registers.
+// in both lanes of the pixel.
 [[gnu::always_inline]] inline Lanes transmittance (const Channels& source) noexcept
 {
-    const auto alpha = (PixelWords) source.odd >> 16;
-    return (juce::uint16) 256 - (Lanes) (alpha | (alpha << 16));
+    const auto alpha =
+        __builtin_shufflevector (source.odd, source.odd, 1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15);
+    return (juce::uint16) 256 - alpha;
 }
 
 [[gnu::always_inline]] inline Channels blendedChannels (const Channels& destination, const Channels& source,
