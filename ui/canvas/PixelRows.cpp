@@ -228,13 +228,16 @@ LUMIVELLE_CLONES_AVX512_AVX2 void copyRowOpaque (juce::uint8* rgb, const juce::P
     int x = 0;
 #if BACKDROP_VECTOR_PIXELS
     using ChannelBytes = juce::uint8 __attribute__ ((vector_size (32)));
-    for (; x + 8 <= width; x += 8)
+    // Eight pixels make 24 bytes, stored as a whole vector: its last eight
+    // bytes are written over by the next eight pixels, and the loop stops
+    // while they still land inside the row.
+    for (; x + 11 <= width; x += 8)
     {
         ChannelBytes bytes;
         std::memcpy (&bytes, argb + x, sizeof (bytes));
         const auto packed = __builtin_shufflevector (bytes, bytes, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18,
                                                      20, 21, 22, 24, 25, 26, 28, 29, 30, 0, 0, 0, 0, 0, 0, 0, 0);
-        std::memcpy (rgb + 3 * x, &packed, 24);
+        std::memcpy (rgb + 3 * x, &packed, sizeof (packed));
     }
 #endif
     for (; x < width; ++x)
