@@ -1,6 +1,7 @@
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
 #include "ui/EQPanel.h"
+#include "ui/SyntheticMouseEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +9,7 @@ namespace
 {
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             {},
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             position,
-             now,
-             1,
-             false };
+    return makeSyntheticMouseEvent (component, position, 1);
 }
 
 class EQPanelTest : public ::testing::Test
