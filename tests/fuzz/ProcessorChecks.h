@@ -57,6 +57,13 @@ public:
 
     void startFromDefaults()
     {
+        // JUCE keeps every XML tag name in one process-wide pool, sorted, and
+        // sweeps out the unused ones every 30 s. A host restores state a few
+        // times a minute; the fuzzer parses thousands of texts of new names a
+        // second, and each insertion into the grown pool moves all names after
+        // it: runs slowed down until one timed out. Each input starts with
+        // the pool swept, as a restore in a host does, and replays alone.
+        juce::StringPool::getGlobalPool().garbageCollect();
         if (currentValues() != defaults)
             PresetStore::resetToDefaults (processor);
         stateAtStart = processor.parameters.state;
