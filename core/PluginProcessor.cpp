@@ -110,9 +110,12 @@ void LumivelleProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void LumivelleProcessor::releaseResources()
 {
+    // Whatever played before must leave no trace in what plays next.
     if (model != nullptr)
-        model->Reset (44100.0, 512);
+        model->ClearHistory();
     plate.reset();
+    outputEQ.reset();
+    mix.reset();
 }
 
 void LumivelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -160,6 +163,7 @@ void LumivelleProcessor::prepareToneModel (double sampleRate, int samplesPerBloc
     try
     {
         model->Reset (sampleRate, samplesPerBlock);
+        model->ClearHistory();
         model->prewarm();
         // One silent block of the announced length sizes the model's input
         // history now, so the audio thread never has to grow it.

@@ -9,7 +9,10 @@
 namespace
 {
 // 1 / 0.707: both pass filters use Q = 0.707.
-constexpr float inversePassQ = 1.4144272f;
+constexpr double inversePassQ = 1.4144272;
+
+// Every design frequency stays below this fraction of the sample rate.
+constexpr double maxDesignFraction = 0.49;
 
 // Redesign thresholds: 0.01 Hz, 0.01 dB, 0.001 in Q.
 constexpr float frequencyTolerance = 0.01f, gainTolerance = 0.01f, qTolerance = 0.001f;
@@ -38,6 +41,41 @@ float glideTowards (float target, float designed, float factor) noexcept
     return std::abs (target - glided) < frequencyTolerance ? target : glided;
 }
 
+// The denominator a0 = 1, a1, a2 of a design worked out in double, rounded
+// to float and kept strictly inside the stability triangle. Rounding alone
+// can put the poles of a corner far below the sample rate on or outside the
+// unit circle (20 Hz at 384 kHz lies a tenth of a float step inside it); a1
+// then steps towards zero until both poles are inside. Callers fit their
+// numerators to these rounded poles, so a pass band's gain stays exact.
+struct Poles
+{
+    float a1, a2;
+};
+
+Poles roundedStablePoles (double a1, double a2) noexcept
+{
+    const float largestProduct = std::nextafter (1.0f, 0.0f);
+    Poles poles { (float) a1, juce::jlimit (-largestProduct, largestProduct, (float) a2) };
+    const auto inside = [&poles]
+    {
+        const auto p1 = (double) poles.a1, p2 = (double) poles.a2;
+        return 1.0 + p1 + p2 > 0.0 && 1.0 - p1 + p2 > 0.0;
+    };
+    for (int step = 0; step < 64 && ! inside(); ++step)
+        poles.a1 = std::nextafter (poles.a1, 0.0f);
+    if (! inside())
+        poles.a1 = 0.0f;
+    return poles;
+}
+
+// The analog prototypes' tan (pi f / fs), with f held below Nyquist: at
+// fs / 2 the poles reach the unit circle, and above it a design turns unstable.
+double prewarped (float frequency, double rate) noexcept
+{
+    const double f = std::min ((double) frequency, maxDesignFraction * rate);
+    return std::tan (juce::MathConstants<double>::pi * f / rate);
+}
+
 OutputEQ::Coefficients::Ptr makeUnitySection()
 {
     // Six values so the object is second order from the start: later designs
@@ -55,30 +93,37 @@ OutputEQ::OutputEQ()
 
 OutputEQ::Design OutputEQ::designHighPass (float frequency, double rate) noexcept
 {
-    const auto fs = (float) rate;
-    const float k = std::tan (juce::MathConstants<float>::pi * frequency / fs);
-    const float n = 1.0f / (1.0f + inversePassQ * k + k * k);
-    return { n, -2.0f * n, n, 1.0f, 2.0f * n * (k * k - 1.0f), n * (1.0f - inversePassQ * k + k * k) };
+    const double k = prewarped (frequency, rate);
+    const double n = 1.0 / (1.0 + inversePassQ * k + k * k);
+    const auto poles = roundedStablePoles (2.0 * n * (k * k - 1.0), n * (1.0 - inversePassQ * k + k * k));
+    // Nothing at DC, unity at Nyquist.
+    const auto b0 = (float) ((1.0 - (double) poles.a1 + (double) poles.a2) / 4.0);
+    return { b0, -2.0f * b0, b0, 1.0f, poles.a1, poles.a2 };
 }
 
 OutputEQ::Design OutputEQ::designPeak (float frequency, float gainDb, float q, double rate) noexcept
 {
-    const auto fs = (float) rate;
-    const float linearGain = gainDb > -100.0f ? std::pow (10.0f, 0.05f * gainDb) : 0.0f;
-    const float a = std::sqrt (std::max (1.0e-15f, linearGain));
-    const float omega = juce::MathConstants<float>::twoPi * std::max (frequency, 2.0f) / fs;
-    const float alpha = std::sin (omega) / (2.0f * q);
-    const float cosine = std::cos (omega);
-    return { 1.0f + alpha * a, -2.0f * cosine, 1.0f - alpha * a, 1.0f + alpha / a, -2.0f * cosine, 1.0f - alpha / a };
+    const double linearGain = gainDb > -100.0f ? std::pow (10.0, 0.05 * gainDb) : 0.0;
+    const double a = std::sqrt (std::max (1.0e-15, linearGain));
+    const double centre = std::min (std::max ((double) frequency, 2.0), maxDesignFraction * rate);
+    const double omega = juce::MathConstants<double>::twoPi * centre / rate;
+    const double alpha = std::sin (omega) / (2.0 * (double) q);
+    const double a0 = 1.0 + alpha / a;
+    const auto poles = roundedStablePoles (-2.0 * std::cos (omega) / a0, (1.0 - alpha / a) / a0);
+    // A bell leaves DC alone: b1 = a1 and b0 + b2 = 1 + a2.
+    const auto b0 = (float) ((1.0 + alpha * a) / a0);
+    const auto b2 = (float) (1.0 + (double) poles.a2 - (double) b0);
+    return { b0, poles.a1, b2, 1.0f, poles.a1, poles.a2 };
 }
 
 OutputEQ::Design OutputEQ::designLowPass (float frequency, double rate) noexcept
 {
-    const auto fs = (float) rate;
-    const float cutoff = std::min (frequency, (float) (0.49 * rate));
-    const float k = 1.0f / std::tan (juce::MathConstants<float>::pi * cutoff / fs);
-    const float n = 1.0f / (1.0f + inversePassQ * k + k * k);
-    return { n, 2.0f * n, n, 1.0f, 2.0f * n * (1.0f - k * k), n * (1.0f - inversePassQ * k + k * k) };
+    const double k = 1.0 / prewarped (frequency, rate);
+    const double n = 1.0 / (1.0 + inversePassQ * k + k * k);
+    const auto poles = roundedStablePoles (2.0 * n * (1.0 - k * k), n * (1.0 - inversePassQ * k + k * k));
+    // Unity at DC, nothing at Nyquist.
+    const auto b0 = (float) ((1.0 + (double) poles.a1 + (double) poles.a2) / 4.0);
+    return { b0, 2.0f * b0, b0, 1.0f, poles.a1, poles.a2 };
 }
 
 void OutputEQ::writeDesign (Coefficients& target, const Design& design) noexcept

@@ -64,6 +64,13 @@ void Buffer::_set_receptive_field (int receptive_field)
     _set_receptive_field (receptive_field, INPUT_BUFFER_SAFETY_FACTOR * receptive_field);
 }
 
+void Buffer::ClearHistory() noexcept
+{
+    for (auto& buffer : _input_buffers)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+    _reset_input_buffer();
+}
+
 void Buffer::_reset_input_buffer()
 {
     _input_buffer_offset = _receptive_field;

@@ -24,6 +24,8 @@ class Buffer : public DSP
 public:
     Buffer (int in_channels, int out_channels, int receptive_field, double expected_sample_rate);
 
+    void ClearHistory() noexcept override;
+
 protected:
     int _receptive_field = 0;
     std::int64_t _input_buffer_offset = 0;

@@ -25,6 +25,9 @@ public:
     virtual void process (float** input, float** output, int num_frames);
     // Does not clear the input history.
     virtual void Reset (double sample_rate, int max_buffer_size);
+    // Forgets every past input, as if the model had only ever heard silence.
+    // Never allocates.
+    virtual void ClearHistory() noexcept {}
     virtual int PrewarmSamples() { return 0; }
     virtual void SetMaxBufferSize (int max_buffer_size);
 

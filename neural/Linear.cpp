@@ -62,6 +62,13 @@ void Linear::process (float** input, float** output, int num_frames)
     silence_extra_outputs (output, num_frames);
 }
 
+void Linear::ClearHistory() noexcept
+{
+    Buffer::ClearHistory();
+    if (_partitioned != nullptr)
+        _partitioned->clear();
+}
+
 void Linear::process_direct (float** input, float** output, int num_frames)
 {
     _update_buffers_ (input, num_frames);

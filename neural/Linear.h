@@ -36,6 +36,7 @@ public:
             double expected_sample_rate, Form form = Form::automatic);
 
     void process (float** input, float** output, int num_frames) override;
+    void ClearHistory() noexcept override;
 
     bool IsPartitioned() const { return _partitioned != nullptr; }
 

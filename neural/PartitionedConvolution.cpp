@@ -173,6 +173,23 @@ PartitionedConvolution::PartitionedConvolution (const std::vector<float>& taps, 
 
 PartitionedConvolution::~PartitionedConvolution() = default;
 
+void PartitionedConvolution::clear() noexcept
+{
+    for (auto& channel : _channels)
+    {
+        std::fill (channel.history.begin(), channel.history.end(), 0.0f);
+        channel.end = static_cast<std::size_t> (_lookback);
+        channel.time = 0;
+        for (auto& stage : channel.stages)
+        {
+            std::fill (stage.ring_real.begin(), stage.ring_real.end(), 0.0f);
+            std::fill (stage.ring_imag.begin(), stage.ring_imag.end(), 0.0f);
+            std::fill (stage.output.begin(), stage.output.end(), 0.0f);
+            stage.newest = 0;
+        }
+    }
+}
+
 void PartitionedConvolution::process (int channel, const float* input, float* output, int num_frames) noexcept
 {
     auto& state = _channels[static_cast<std::size_t> (channel)];

@@ -50,6 +50,8 @@ public:
     ~PartitionedConvolution();
 
     void process (int channel, const float* input, float* output, int num_frames) noexcept;
+    // Back to the state of a new convolution: no past input anywhere.
+    void clear() noexcept;
 
     const PartitionLayout& Layout() const { return _layout; }
 

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "neural/Buffer.h"
 #include "neural/dsp.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorHarness.h"
@@ -161,4 +162,35 @@ TEST_F (ModelStage, AudioThreadNeverGrowsTheModelHistory)
     juce::AudioBuffer<float> shortBlock (audio.getArrayOfWritePointers(), 2, 0, 100);
     processor.processBlock (shortBlock, midi);
     EXPECT_EQ (allocations.get(), 0u);
+}
+
+// A re-prepare, or a release and a prepare, starts from silence: nothing heard
+// before, not even in the longest model's partitions, reaches what plays next.
+TEST_F (ModelStage, ReprepareLeavesNoTraceOfEarlierAudio)
+{
+    juce::String weights;
+    juce::Random random (11);
+    for (int i = 0; i < neural::MAX_RECEPTIVE_FIELD; ++i)
+        weights << (i == 0 ? "" : ",") << juce::String (random.nextFloat() * 0.02f - 0.01f, 6);
+    const auto file = writeModel ("longest.tonemodel",
+                                  R"({"version": "0.7.0", "architecture": "Linear", "config": {"receptive_field": )"
+                                      + juce::String (neural::MAX_RECEPTIVE_FIELD) + R"(, "bias": false}, "weights": [)"
+                                      + weights + "]}");
+
+    for (const bool release : { false, true })
+    {
+        LumivelleProcessor processor (file);
+        ASSERT_TRUE (processor.hasToneModel());
+        processor.prepareToPlay (sampleRate, blockSize);
+        harness::renderInBlocks (processor, noise (48000, 5), blockSize);
+
+        if (release)
+            processor.releaseResources();
+        processor.prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> silence (2, 96000);
+        silence.clear();
+        const auto after = harness::renderInBlocks (processor, silence, blockSize);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (after.getMagnitude (c, 0, after.getNumSamples()), 0.0f) << "release " << release;
+    }
 }

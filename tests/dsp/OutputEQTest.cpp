@@ -140,6 +140,42 @@ TEST (OutputEQ, PeakBelowTwoHertzIsDesignedAtTwo)
     EXPECT_EQ (OutputEQ::designPeak (0.5f, 6.0f, 1.0f, 48000.0), OutputEQ::designPeak (2.0f, 6.0f, 1.0f, 48000.0));
 }
 
+// A biquad is stable when both poles lie strictly inside the unit circle:
+// |a2| < 1 and |a1| < 1 + a2 (after normalising by a0). Every design, at every
+// end of its range and at every rate from 8 to 768 kHz, must be; near Nyquist
+// the frequencies are held below it.
+TEST (OutputEQ, EveryDesignIsStableAtEveryRate)
+{
+    const auto stable = [] (const Design& d)
+    {
+        const auto n = normalised (d);
+        return std::abs (n[4]) < 1.0f && std::abs ((double) n[3]) < 1.0 + (double) n[4];
+    };
+    for (const double fs :
+         { 8000.0, 11025.0, 16000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0, 768000.0 })
+    {
+        for (const float f : { 20.0f, 80.0f, 500.0f, 3900.0f, 4000.0f, 5000.0f, 8000.0f, 16000.0f, 20000.0f })
+        {
+            const auto highPass = OutputEQ::designHighPass (f, fs), lowPass = OutputEQ::designLowPass (f, fs);
+            EXPECT_TRUE (stable (highPass)) << "high-pass " << f << " at " << fs;
+            EXPECT_TRUE (stable (lowPass)) << "low-pass " << f << " at " << fs;
+            // Held poles keep the pass band's unity gain: Nyquist for the
+            // high-pass, DC for the low-pass.
+            const auto gainAt = [] (const Design& d, double z)
+            {
+                const auto n = normalised (d);
+                return ((double) n[0] + z * n[1] + (double) n[2]) / (1.0 + z * n[3] + (double) n[4]);
+            };
+            EXPECT_NEAR (gainAt (highPass, -1.0), 1.0, 1.0e-3) << "high-pass " << f << " at " << fs;
+            EXPECT_NEAR (gainAt (lowPass, 1.0), 1.0, 1.0e-3) << "low-pass " << f << " at " << fs;
+            for (const float gain : { -12.0f, 0.0f, 12.0f })
+                for (const float q : { 0.1f, 1.0f, 10.0f })
+                    EXPECT_TRUE (stable (OutputEQ::designPeak (f, gain, q, fs)))
+                        << "bell " << f << " Hz " << gain << " dB Q " << q << " at " << fs;
+        }
+    }
+}
+
 TEST (OutputEQ, DefaultsLeaveOnlyThePassFilters)
 {
     OutputEQ eq;
