@@ -94,10 +94,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout LumivelleProcessor::createPa
 
 void LumivelleProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    prepareToneModel (sampleRate, samplesPerBlock);
+    pieceLength = juce::jlimit (1, maxPieceLength, samplesPerBlock);
+    prepareToneModel (sampleRate, pieceLength);
     plate.prepare (sampleRate);
     outputEQ.prepare (sampleRate);
-    dryBuffer.setSize (2, juce::jmax (1, samplesPerBlock));
+    dryBuffer.setSize (2, pieceLength);
     mix.prepare (sampleRate);
     spectrumTap.setSampleRate (sampleRate);
 
@@ -122,6 +123,24 @@ void LumivelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 {
     juce::ScopedNoDenormals noDenormals;
 
+    const auto numSamples = buffer.getNumSamples();
+    if (numSamples <= pieceLength)
+    {
+        processPiece (buffer);
+        return;
+    }
+
+    // A view of up to 32 channels refers to the host's data without allocating.
+    for (int start = 0; start < numSamples; start += pieceLength)
+    {
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                        juce::jmin (pieceLength, numSamples - start));
+        processPiece (piece);
+    }
+}
+
+void LumivelleProcessor::processPiece (juce::AudioBuffer<float>& buffer)
+{
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
 
@@ -189,27 +208,24 @@ void LumivelleProcessor::runToneModel (juce::AudioBuffer<float>& buffer, int num
     float* input[] = { modelInput.data() };
     float* output[] = { modelOutput.data() };
 
-    // A host block longer than announced runs through in pieces that fit.
-    const auto pieceLength = static_cast<int> (modelInput.size());
-    for (int start = 0; start < numSamples; start += pieceLength)
-    {
-        const auto length = juce::jmin (pieceLength, numSamples - start);
-        for (int i = 0; i < length; ++i)
-            modelInput[(size_t) i] = 0.5f * (left[start + i] + right[start + i]);
+    // processBlock hands on no piece longer than the model was prepared for.
+    const auto length = juce::jmin (numSamples, static_cast<int> (modelInput.size()));
+    for (int i = 0; i < length; ++i)
+        modelInput[(size_t) i] = 0.5f * (left[i] + right[i]);
 
-        model->process (input, output, length);
-        // Huge but finite weights can overflow; what the model cannot
-        // represent is treated like non-finite input.
-        FiniteInput::zeroNonFinite (modelOutput.data(), length);
+    model->process (input, output, length);
+    // Huge but finite weights can overflow; what the model cannot represent
+    // is treated like non-finite input.
+    FiniteInput::zeroNonFinite (modelOutput.data(), length);
 
-        for (int c = 0; c < numChannels; ++c)
-            std::copy (modelOutput.begin(), modelOutput.begin() + length, channels[c] + start);
-    }
+    for (int c = 0; c < numChannels; ++c)
+        std::copy (modelOutput.begin(), modelOutput.begin() + length, channels[c]);
 }
 
 void LumivelleProcessor::takeDryCopy (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
-    // Grows only for a block larger than announced; the storage is kept.
+    // Pieces never outgrow the prepared length; this grows only for a buffer
+    // with more channels than the stereo buses, and keeps the storage.
     dryBuffer.setSize (juce::jmax (numChannels, dryBuffer.getNumChannels()),
                        juce::jmax (numSamples, dryBuffer.getNumSamples()), false, false, true);
 

@@ -24,6 +24,10 @@ public:
     static constexpr float plateSize = 1.3873616f;
     static constexpr float wetGain = 0.35f;
     static constexpr float tailSeconds = 12.0f;
+    // Longer blocks go through in pieces of at most this length, and every
+    // per-block buffer is sized for one piece: a host announcing a huge
+    // maximum block costs no more than one announcing this.
+    static constexpr int maxPieceLength = 8192;
 
     // The tone model is read once, from modelFile; a missing or bad file
     // leaves the plug-in without its tone stage, silently.
@@ -66,6 +70,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
+    void processPiece (juce::AudioBuffer<float>&);
     void fillEmptySecondChannel (juce::AudioBuffer<float>&) const noexcept;
     void prepareToneModel (double sampleRate, int samplesPerBlock);
     void runToneModel (juce::AudioBuffer<float>&, int numChannels, int numSamples) noexcept;
@@ -86,6 +91,7 @@ private:
     DuckedMix mix;
     SpectrumTap spectrumTap;
     bool copyingSpectrum = false; // this block's wet signal goes to spectrumTap
+    int pieceLength = 512; // the longest piece processBlock hands on; set by prepareToPlay
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumivelleProcessor)
 };

@@ -1,7 +1,7 @@
 #include "core/PluginProcessor.h"
-#include "neural/Buffer.h"
 #include "neural/dsp.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/LongestModel.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -168,14 +168,7 @@ TEST_F (ModelStage, AudioThreadNeverGrowsTheModelHistory)
 // before, not even in the longest model's partitions, reaches what plays next.
 TEST_F (ModelStage, ReprepareLeavesNoTraceOfEarlierAudio)
 {
-    juce::String weights;
-    juce::Random random (11);
-    for (int i = 0; i < neural::MAX_RECEPTIVE_FIELD; ++i)
-        weights << (i == 0 ? "" : ",") << juce::String (random.nextFloat() * 0.02f - 0.01f, 6);
-    const auto file = writeModel ("longest.tonemodel",
-                                  R"({"version": "0.7.0", "architecture": "Linear", "config": {"receptive_field": )"
-                                      + juce::String (neural::MAX_RECEPTIVE_FIELD) + R"(, "bias": false}, "weights": [)"
-                                      + weights + "]}");
+    const auto file = writeLongestModel (modelFolder().getChildFile ("longest.tonemodel"), 0.0f);
 
     for (const bool release : { false, true })
     {

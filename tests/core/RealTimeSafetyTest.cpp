@@ -1,9 +1,9 @@
 #include "core/PluginProcessor.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LockCounter.h"
+#include "tests/support/LongestModel.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <vector>
 
@@ -75,24 +75,10 @@ Counts countWhileProcessing (LumivelleProcessor& processor, int announcedBlock, 
     return counts;
 }
 
-// A model at the loader's limits: 65 536 taps of decaying noise and a bias,
-// in the test's own HOME.
-juce::File writeLongestModel()
+juce::File longestModelInHome()
 {
-    constexpr int taps = 65536;
-    std::vector<float> weights;
-    juce::Random random (7);
-    for (int m = 0; m < taps; ++m)
-        weights.push_back ((random.nextFloat() - 0.5f) * std::exp (-6.0f * (float) m / (float) taps));
-    weights.push_back (0.01f);
-
-    const nlohmann::json model { { "version", "0.7.0" },
-                                 { "architecture", "Linear" },
-                                 { "config", { { "receptive_field", taps }, { "bias", true } } },
-                                 { "weights", weights } };
-    auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("longest.tonemodel");
-    file.replaceWithText (model.dump());
-    return file;
+    return writeLongestModel (
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("longest.tonemodel"), 0.01f);
 }
 
 void expectNoAllocationOrLock (bool spectrumShown)
@@ -120,7 +106,7 @@ TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorLocksWithTheSpectrumShown)
 // larger block must not leave anything to make on the audio thread.
 TEST (RealTimeSafety, LongestToneModelNeitherAllocatesNorLocks)
 {
-    LumivelleProcessor processor (writeLongestModel());
+    LumivelleProcessor processor (longestModelInHome());
     ASSERT_TRUE (processor.hasToneModel());
 
     for (const auto& [sampleRate, announcedBlock] : { std::pair { 48000.0, 256 }, std::pair { 96000.0, 2048 } })
@@ -130,6 +116,32 @@ TEST (RealTimeSafety, LongestToneModelNeitherAllocatesNorLocks)
         EXPECT_EQ (counts.allocations, 0u) << sampleRate << " Hz, blocks up to " << announcedBlock;
         EXPECT_EQ (counts.locks, 0u) << sampleRate << " Hz, blocks up to " << announcedBlock;
     }
+}
+
+// A host may announce any maximum block: what prepare sets aside follows the
+// longest piece the processor works in, and a block far longer than
+// announced runs through in pieces without allocating.
+TEST (RealTimeSafety, AHugeAnnouncedBlockCostsNoMoreThanTheLongestPiece)
+{
+    const auto model = longestModelInHome();
+    const auto bytesToPrepare = [&model] (int announcedBlock)
+    {
+        LumivelleProcessor processor (model);
+        ScopedAllocationCount count;
+        processor.prepareToPlay (48000.0, announcedBlock);
+        return count.bytes();
+    };
+    EXPECT_LE (bytesToPrepare (1 << 24), bytesToPrepare (LumivelleProcessor::maxPieceLength));
+
+    LumivelleProcessor processor (model);
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 1 << 16);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    juce::MidiBuffer midi;
+    ScopedAllocationCount count;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (count.get(), 0u);
 }
 
 TEST (RealTimeSafety, CountersSeeAllocationsAndLocks)

@@ -15,11 +15,15 @@ namespace
 {
 thread_local bool countingThisThread = false;
 thread_local std::size_t allocationsThisThread = 0;
+thread_local std::size_t bytesThisThread = 0;
 
-void onAllocation (const volatile void*, std::size_t) noexcept
+void onAllocation (const volatile void*, std::size_t size) noexcept
 {
     if (countingThisThread)
+    {
         ++allocationsThisThread;
+        bytesThisThread += size;
+    }
 }
 
 void onFree (const volatile void*) noexcept {}
@@ -28,7 +32,7 @@ const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocat
 } // namespace
 
 ScopedAllocationCount::ScopedAllocationCount() noexcept
-    : countAtStart (allocationsThisThread), wasCounting (countingThisThread)
+    : countAtStart (allocationsThisThread), bytesAtStart (bytesThisThread), wasCounting (countingThisThread)
 {
     // Counting nothing would make every "no allocation" check pass.
     if (! hooksInstalled)
@@ -44,4 +48,9 @@ ScopedAllocationCount::~ScopedAllocationCount()
 std::size_t ScopedAllocationCount::get() const noexcept
 {
     return allocationsThisThread - countAtStart;
+}
+
+std::size_t ScopedAllocationCount::bytes() const noexcept
+{
+    return bytesThisThread - bytesAtStart;
 }

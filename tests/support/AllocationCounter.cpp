@@ -18,11 +18,15 @@ namespace
 // them from inside malloc cannot recurse.
 thread_local bool countingThisThread = false;
 thread_local std::size_t allocationsThisThread = 0;
+thread_local std::size_t bytesThisThread = 0;
 
-void noteAllocation() noexcept
+void noteAllocation (std::size_t bytes) noexcept
 {
     if (countingThisThread)
+    {
         ++allocationsThisThread;
+        bytesThisThread += bytes;
+    }
 }
 
 void* allocateOrThrow (std::size_t size)
@@ -34,7 +38,7 @@ void* allocateOrThrow (std::size_t size)
 
 void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
 {
-    noteAllocation();
+    noteAllocation (size);
     const auto align = static_cast<std::size_t> (alignment);
     const std::size_t rounded = (size + align - 1) / align * align;
     if (void* p = std::aligned_alloc (align, rounded == 0 ? align : rounded))
@@ -44,7 +48,7 @@ void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
 } // namespace
 
 ScopedAllocationCount::ScopedAllocationCount() noexcept
-    : countAtStart (allocationsThisThread), wasCounting (countingThisThread)
+    : countAtStart (allocationsThisThread), bytesAtStart (bytesThisThread), wasCounting (countingThisThread)
 {
     countingThisThread = true;
 }
@@ -59,22 +63,27 @@ std::size_t ScopedAllocationCount::get() const noexcept
     return allocationsThisThread - countAtStart;
 }
 
+std::size_t ScopedAllocationCount::bytes() const noexcept
+{
+    return bytesThisThread - bytesAtStart;
+}
+
 extern "C" {
 void* malloc (std::size_t size)
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_malloc (size);
 }
 
 void* calloc (std::size_t count, std::size_t size)
 {
-    noteAllocation();
+    noteAllocation (count * size);
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* pointer, std::size_t size)
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_realloc (pointer, size);
 }
 

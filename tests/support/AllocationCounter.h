@@ -17,11 +17,14 @@ public:
     ~ScopedAllocationCount();
 
     std::size_t get() const noexcept;
+    // Bytes asked for by those allocations (whatever was freed since).
+    std::size_t bytes() const noexcept;
 
     ScopedAllocationCount (const ScopedAllocationCount&) = delete;
     ScopedAllocationCount& operator= (const ScopedAllocationCount&) = delete;
 
 private:
     std::size_t countAtStart;
+    std::size_t bytesAtStart;
     bool wasCounting;
 };
