@@ -4,6 +4,7 @@
 #include "core/state/NumberText.h"
 #include "core/Parameters.h"
 #include "core/state/StateRestore.h"
+#include "core/state/StateSave.h"
 #include "neural/dsp.h"
 #include "ui/PluginEditor.h"
 
@@ -330,8 +331,7 @@ juce::AudioProcessorEditor* LumivelleProcessor::createEditor()
 
 void LumivelleProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    writeRestorableState (parameters.copyState(), destData);
 }
 
 void LumivelleProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "core/state/StateRestore.h"
 #include "presets/PresetStore.h"
 #include "tests/support/ProcessorHarness.h"
 
@@ -190,4 +191,54 @@ TEST (State, RestoredTreeKeepsTheCanonicalRoot)
     store.rebuild();
     EXPECT_TRUE (store.load (store.findItemIdForName ("DARK HALLS")));
     EXPECT_NE (valueOf (processor, "fly"), 7.5f);
+}
+
+// Whatever a restore accepts, the state saved after it restores again, and
+// saving once more gives the same blob. Elements the plug-in does not know
+// are kept while they fit, and dropped when writing them again would pass
+// a restore limit: escaping turns each '>' of an attribute into "&gt;" and
+// each character beyond ASCII into a numeric reference.
+TEST (State, WhatIsSavedAfterAnyAcceptedRestoreRestoresAgain)
+{
+    const auto stateWith = [] (const juce::String& note)
+    {
+        return R"(<LUMIVELLE_STATE><PARAM id="fly" value="7.5"/><LATER note=")" + note + R"("/></LUMIVELLE_STATE>)";
+    };
+    // Filled up to the largest text a restore accepts.
+    const auto filledWith = [&stateWith] (const juce::String& character)
+    {
+        const auto room = (int) maxStateTextBytes - stateWith ({}).getNumBytesAsUTF8();
+        return stateWith (juce::String::repeatedString (character, room / character.getNumBytesAsUTF8()));
+    };
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool keepsTheUnknownElement;
+    };
+    const Case cases[] = {
+        { "a small unknown element", stateWith (juce::CharPointer_UTF8 ("a > b, \xc3\xa9t\xc3\xa9")), true },
+        { "'>' up to the size limit", filledWith (">"), false },
+        { "accented letters up to the size limit", filledWith (juce::CharPointer_UTF8 ("\xc3\xa9")), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (whyStateTextIsRefused (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()).isEmpty()) << c.what;
+        LumivelleProcessor first;
+        restore (first, frame (c.text));
+        ASSERT_FLOAT_EQ (valueOf (first, "fly"), 7.5f) << c.what;
+        ASSERT_TRUE (first.parameters.state.getChildWithName ("LATER").isValid()) << c.what;
+
+        juce::MemoryBlock saved;
+        first.getStateInformation (saved);
+        LumivelleProcessor second;
+        restore (second, saved);
+        EXPECT_FLOAT_EQ (valueOf (second, "fly"), 7.5f) << c.what;
+        EXPECT_EQ (second.parameters.state.getChildWithName ("LATER").isValid(), c.keepsTheUnknownElement) << c.what;
+
+        juce::MemoryBlock savedAgain;
+        second.getStateInformation (savedAgain);
+        EXPECT_EQ (savedAgain, saved) << c.what;
+    }
 }
