@@ -1,7 +1,8 @@
-// Arbitrary bytes as a session: a script of blocks of 1 to 8192 samples, input
-// levels from silence to +140 dBFS in any shape, and parameter values of
-// any bits (NaN and infinities included), sent the way a host may: as a raw
-// value or as a normalised one. Whatever the script, every output sample is
+// Arbitrary bytes as a session at any sample rate from 8 to 768 kHz: a
+// script of blocks of 1 to 8192 samples, input levels from silence to
+// +140 dBFS in any shape, and parameter values of any bits (NaN and
+// infinities included), sent the way a host may: as a raw value or as a
+// normalised one. Whatever the script, every output sample is
 // finite and within a fixed multiple of the loudest input so far.
 
 #include "core/Parameters.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -60,11 +62,11 @@ struct Fixture
     juce::AudioBuffer<float> buffer { 2, samplesPerInput };
     juce::MidiBuffer midi;
 
-    void startFresh()
+    void startFresh (double sampleRate)
     {
         for (const auto& spec : parameterSpecs)
             processor.parameters.getRawParameterValue (spec.id)->store (spec.defaultValue);
-        processor.prepareToPlay (48000.0, 512);
+        processor.prepareToPlay (sampleRate, 512);
         juce::AudioBuffer<float> silence (buffer.getArrayOfWritePointers(), 2, 0, 1);
         silence.clear();
         processor.processBlock (silence, midi);
@@ -75,6 +77,15 @@ Fixture& fixture()
 {
     static Fixture instance;
     return instance;
+}
+
+// Any rate a session may run at, from telephone rates to 768 kHz: every
+// rate-dependent design must hold at each.
+double sampleRate (Script& script)
+{
+    constexpr double rates[] = { 48000.0, 44100.0, 8000.0,   11025.0,  16000.0,
+                                 22050.0, 96000.0, 192000.0, 384000.0, 768000.0 };
+    return rates[script.byte() % std::size (rates)];
 }
 
 // Mostly short blocks (cheap, and where block-boundary faults live), now and
@@ -158,9 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     auto& f = fixture();
     auto& processor = f.processor;
-    f.startFresh();
-
     Script script (data, size);
+    f.startFresh (sampleRate (script));
+
     juce::Random random (1);
     float loudestInput = 0.0f;
 
