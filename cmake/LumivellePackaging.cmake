@@ -19,11 +19,23 @@ if(NOT HELP2MAN_PROGRAM)
     message(FATAL_ERROR "help2man is needed for the render tool's man page (tools/setup.sh installs it)")
 endif()
 
+# The release date of this version, from its CHANGELOG.md heading: the man
+# pages and the AppStream release carry it.
+file(STRINGS CHANGELOG.md lumivelle_release_heading REGEX "^## ${PROJECT_VERSION} - [0-9]+-[0-9]+-[0-9]+$")
+if(NOT lumivelle_release_heading)
+    message(FATAL_ERROR "CHANGELOG.md has no entry \"## ${PROJECT_VERSION} - YYYY-MM-DD\" for the version in project()")
+endif()
+string(REGEX REPLACE "^## [^ ]+ - " "" LUMIVELLE_RELEASE_DATE "${lumivelle_release_heading}")
+execute_process(COMMAND date -u -d "${LUMIVELLE_RELEASE_DATE} 12:00:00" +%s
+    OUTPUT_VARIABLE lumivelle_release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+
 configure_file(packaging/lumivelle.1 ${lumivelle_package_files}/lumivelle.1 @ONLY)
+configure_file(packaging/com.tovrasound.lumivelle.metainfo.xml
+    ${lumivelle_package_files}/com.tovrasound.lumivelle.metainfo.xml @ONLY)
 
 add_custom_command(OUTPUT ${lumivelle_package_files}/lumivelle-render.1
-    COMMAND ${CMAKE_COMMAND} -E env HOME=${lumivelle_package_files}
-        ${HELP2MAN_PROGRAM} --no-info --section 1 --source "Lumivelle"
+    COMMAND ${CMAKE_COMMAND} -E env HOME=${lumivelle_package_files} SOURCE_DATE_EPOCH=${lumivelle_release_epoch}
+        ${HELP2MAN_PROGRAM} --no-info --section 1 --source "Lumivelle ${PROJECT_VERSION}"
             --name "render audio files through the Lumivelle plate reverb"
             --include ${PROJECT_SOURCE_DIR}/packaging/lumivelle-render.h2m
             --output ${lumivelle_package_files}/lumivelle-render.1
@@ -79,7 +91,9 @@ install(PROGRAMS $<TARGET_FILE:Lumivelle_Standalone> DESTINATION bin RENAME lumi
 install(PROGRAMS $<TARGET_FILE:lumivelle-render> DESTINATION bin COMPONENT Package EXCLUDE_FROM_ALL)
 
 install(FILES packaging/lumivelle.desktop DESTINATION share/applications COMPONENT Package EXCLUDE_FROM_ALL)
-install(FILES packaging/lumivelle.png DESTINATION share/icons/hicolor/256x256/apps
+install(DIRECTORY packaging/icons/hicolor DESTINATION share/icons COMPONENT Package EXCLUDE_FROM_ALL
+        FILE_PERMISSIONS ${lumivelle_read_only} DIRECTORY_PERMISSIONS ${lumivelle_executable})
+install(FILES ${lumivelle_package_files}/com.tovrasound.lumivelle.metainfo.xml DESTINATION share/metainfo
         COMPONENT Package EXCLUDE_FROM_ALL)
 install(FILES ${lumivelle_package_files}/lumivelle.1.gz ${lumivelle_package_files}/lumivelle-render.1.gz
         DESTINATION share/man/man1 COMPONENT Package EXCLUDE_FROM_ALL)
@@ -118,6 +132,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tovrasound.com/plugins/lumivelle")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The editor opens these at run time (so dpkg-shlibdeps cannot see them); the
+# standalone reaches JACK the same way, when a JACK server is there to use.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0")
+# What LV2 hosts' packages and plug-in collections look for.
+set(CPACK_DEBIAN_PACKAGE_PROVIDES "lv2-plugin")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "stereo plate reverb plug-in (LV2, VST3, standalone)
 Lumivelle is a plate reverb with pre-delay, colour, low and high cuts inside
