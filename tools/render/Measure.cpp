@@ -76,10 +76,6 @@ Impulse renderImpulse (const RenderOptions& options)
 
 int run (const RenderOptions& options)
 {
-    if (options.plot != juce::File())
-        if (auto error = Plot::checkWritable (options.plot); error.isNotEmpty())
-            return fail (error);
-
     const auto impulse = renderImpulse (options);
     if (impulse.error.isNotEmpty())
         return fail (impulse.error);
