@@ -126,8 +126,7 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt)
         {
             path = target.parent_path()
-                   / (".lumivelle-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
-                      + ".tmp")
+                   / (".lumivelle-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp")
                          .toStdString();
             // Created as any new file is, with the user's umask applied.
             descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -153,8 +152,7 @@ public:
     int keepModeOf (const fs::path& target) const
     {
         struct stat existing
-        {
-        };
+        {};
         if (::stat (target.c_str(), &existing) != 0)
             return 0;
         return ::fchmod (descriptor, existing.st_mode & 07777) == 0 ? 0 : errno;
@@ -225,7 +223,9 @@ juce::String write (const juce::File& file, const std::function<bool (juce::Outp
 
     const auto target = finalTarget (file);
     const auto cannotWrite = [&] (const juce::String& reason)
-    { return "cannot write " + describe (file, target) + ": " + reason + "; nothing was changed"; };
+    {
+        return "cannot write " + describe (file, target) + ": " + reason + "; nothing was changed";
+    };
 
     TemporaryBeside temporary (target);
     if (temporary.error != 0)

@@ -106,9 +106,9 @@ juce::String read (const juce::File& file, Loaded& audio)
 
     audio.sampleRate = reader->sampleRate;
     if (frames < reader->lengthInSamples)
-        audio.warning = file.getFullPathName() + ": the header claims " + seconds (reader->lengthInSamples, audio.sampleRate)
-                        + " of audio but the file holds " + seconds (frames, audio.sampleRate)
-                        + "; rendering what is there";
+        audio.warning = file.getFullPathName() + ": the header claims "
+                        + seconds (reader->lengthInSamples, audio.sampleRate) + " of audio but the file holds "
+                        + seconds (frames, audio.sampleRate) + "; rendering what is there";
 
     audio.buffer.setSize (static_cast<int> (reader->numChannels), static_cast<int> (frames));
     if (! reader->read (&audio.buffer, 0, audio.buffer.getNumSamples(), 0, true, true))

@@ -85,8 +85,7 @@ void feedSpectrum (LumivelleProcessor& processor, EQPanel& panel)
 
 juce::String writePng (const juce::Image& image, const juce::File& file)
 {
-    if (auto error = AtomicFile::write (file,
-                                        [&] (juce::OutputStream& stream)
+    if (auto error = AtomicFile::write (file, [&] (juce::OutputStream& stream)
                                         { return juce::PNGImageFormat().writeImageToStream (image, stream); });
         error.isNotEmpty())
         return "--snapshot: " + error;

@@ -16,10 +16,13 @@ struct Role
 
 std::vector<Role> readFiles (const RenderOptions& options)
 {
-    std::vector<Role> roles { { "input", options.input }, { "--state", options.stateFile }, { "--model", options.modelFile } };
+    std::vector<Role> roles { { "input", options.input },
+                              { "--state", options.stateFile },
+                              { "--model", options.modelFile } };
     // A preset by name lives in the preset folders; by path it is read like a state.
     if (options.preset.isNotEmpty())
-        if (const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.preset); file.existsAsFile())
+        if (const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.preset);
+            file.existsAsFile())
             roles.push_back ({ "--preset", file });
     return roles;
 }
@@ -36,8 +39,8 @@ bool isGiven (const Role& role)
 
 juce::String sameFileMessage (const Role& written, const Role& other)
 {
-    return written.name + " file is the " + other.name + " file; choose another name: "
-           + written.file.getFullPathName();
+    return written.name + " file is the " + other.name
+           + " file; choose another name: " + written.file.getFullPathName();
 }
 } // namespace
 

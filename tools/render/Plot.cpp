@@ -358,8 +358,7 @@ juce::Image draw (const Content& content, int width, int height)
 
 juce::String writePng (const juce::Image& image, const juce::File& file)
 {
-    if (auto error = AtomicFile::write (file,
-                                        [&] (juce::OutputStream& stream)
+    if (auto error = AtomicFile::write (file, [&] (juce::OutputStream& stream)
                                         { return juce::PNGImageFormat().writeImageToStream (image, stream); });
         error.isNotEmpty())
         return "--plot: " + error;
