@@ -140,7 +140,11 @@ struct WriteCase
 TEST (AtomicFile, ReplacesOnlyRegularFilesAndOnlyWhenTheWriteSucceeds)
 {
     const std::vector<WriteCase> cases {
-        { "a new file", [] (const fs::path& f) { return f / "new.wav"; } },
+        { "a new file",
+          [] (const fs::path& f)
+          {
+              return f / "new.wav";
+          } },
         { "an existing file, keeping its permissions",
           [] (const fs::path& f)
           {
@@ -170,27 +174,31 @@ TEST (AtomicFile, ReplacesOnlyRegularFilesAndOnlyWhenTheWriteSucceeds)
               fs::create_symlink ("made.wav", f / "link.wav");
               return f / "link.wav";
           } },
-        { "a folder", [] (const fs::path& f)
+        { "a folder",
+          [] (const fs::path& f)
           {
               fs::create_directory (f / "folder.wav");
               return f / "folder.wav";
           },
           "folder.wav is a folder, not a regular file" },
-        { "a FIFO", [] (const fs::path& f)
+        { "a FIFO",
+          [] (const fs::path& f)
           {
               ::mkfifo ((f / "fifo.wav").c_str(), 0644);
               return f / "fifo.wav";
           },
           "fifo.wav is a FIFO \\(named pipe\\), not a regular file" },
         { "a device", makeDevice, "device.wav( \\(a link to /dev/null\\))? is a device, not a regular file" },
-        { "a link to a FIFO", [] (const fs::path& f)
+        { "a link to a FIFO",
+          [] (const fs::path& f)
           {
               ::mkfifo ((f / "fifo").c_str(), 0644);
               fs::create_symlink ("fifo", f / "link.wav");
               return f / "link.wav";
           },
           "link.wav \\(a link to .*/fifo\\) is a FIFO" },
-        { "a link loop", [] (const fs::path& f)
+        { "a link loop",
+          [] (const fs::path& f)
           {
               fs::create_symlink ("b.wav", f / "a.wav");
               fs::create_symlink ("a.wav", f / "b.wav");
@@ -232,8 +240,7 @@ TEST (AtomicFile, ReplacesOnlyRegularFilesAndOnlyWhenTheWriteSucceeds)
         const auto permissionsBefore = fs::status (target, ignored).permissions();
         const auto existed = fs::exists (target, ignored);
 
-        const auto error = AtomicFile::write (asFile (path),
-                                              [&] (juce::OutputStream& stream)
+        const auto error = AtomicFile::write (asFile (path), [&] (juce::OutputStream& stream)
                                               { return stream.write (content.data(), content.size()) && c.encodes; });
 
         EXPECT_FALSE (holdsTemporaryFile (folder.path));
@@ -281,6 +288,5 @@ TEST (AtomicFile, SameFileIsJudgedByIdentityNotSpelling)
         { f / "work" / "new.wav", f / "work" / "new.png", false },
     };
     for (const auto& pair : pairs)
-        EXPECT_EQ (AtomicFile::sameFile (asFile (pair.a), asFile (pair.b)), pair.same)
-            << pair.a << " and " << pair.b;
+        EXPECT_EQ (AtomicFile::sameFile (asFile (pair.a), asFile (pair.b)), pair.same) << pair.a << " and " << pair.b;
 }

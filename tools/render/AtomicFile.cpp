@@ -13,6 +13,7 @@ namespace AtomicFile
 namespace
 {
 namespace fs = std::filesystem;
+using FileStatus = struct stat;
 
 // As the system resolves a path to open: links followed, each relative one
 // from its own folder. The hop limit is the system's usual one; a path still
@@ -133,7 +134,8 @@ public:
             if (descriptor >= 0 || errno != EEXIST)
                 break;
         }
-        if (descriptor < 0)
+        created = descriptor >= 0;
+        if (! created)
             error = errno;
     }
 
@@ -141,7 +143,7 @@ public:
     {
         if (descriptor >= 0)
             ::close (descriptor);
-        if (! placed)
+        if (created && ! placed)
             ::unlink (path.c_str());
     }
 
@@ -151,8 +153,7 @@ public:
     // A replaced file keeps its permissions.
     int keepModeOf (const fs::path& target) const
     {
-        struct stat existing
-        {};
+        FileStatus existing {};
         if (::stat (target.c_str(), &existing) != 0)
             return 0;
         return ::fchmod (descriptor, existing.st_mode & 07777) == 0 ? 0 : errno;
@@ -181,7 +182,7 @@ public:
     int error = 0;
 
 private:
-    bool placed = false;
+    bool created = false, placed = false;
 };
 } // namespace
 
