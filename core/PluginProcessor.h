@@ -8,6 +8,8 @@
 #include "dsp/OutputEQ.h"
 #include "dsp/SpectrumTap.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,6 +36,10 @@ public:
     static juce::File defaultModelFile();
 
     bool hasToneModel() const noexcept { return model != nullptr; }
+
+    // Blocks the output guard has silenced since the processor was made,
+    // because a stage went non-finite; readable from any thread.
+    std::uint32_t getSilencedBlockCount() const noexcept { return silencedBlocks.load (std::memory_order_relaxed); }
 
     const juce::String getName() const override { return "Lumivelle"; }
 
@@ -86,6 +92,7 @@ private:
     DuckedMix mix;
     SpectrumTap spectrumTap;
     bool copyingSpectrum = false; // this block's wet signal goes to spectrumTap
+    std::atomic<std::uint32_t> silencedBlocks { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumivelleProcessor)
 };

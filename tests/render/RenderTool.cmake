@@ -103,6 +103,13 @@ expect(marked-preset-file zero "wrote" demo.wav bom.wav --preset bom.xml --tail 
 expect(deep-model nonzero "Model file nests deeper than 64 levels" demo.wav out2.wav --model deep.tonemodel)
 expect(summary-counts-non-finite zero "0 non-finite samples" demo.wav sum.wav --tail 0)
 
+# Float input at the edge of the range overflows the chain: the processor
+# silences those blocks, and the tool says so and fails. 0.1 s of 32-bit
+# float stereo at 48 kHz, every sample the largest float.
+execute_process(COMMAND bash -c "printf 'RIFF\\x24\\x96\\0\\0WAVEfmt \\x10\\0\\0\\0\\x03\\0\\x02\\0\\x80\\xbb\\0\\0\\0\\xdc\\x05\\0\\x08\\0\\x20\\0data\\0\\x96\\0\\0'; for i in $(seq 9600); do printf '\\xff\\xff\\x7f\\x7f'; done"
+    OUTPUT_FILE ${WORK}/edge.wav)
+expect(guard-silenced-blocks nonzero "[0-9]+ blocks silenced by the output guard\n.*the output guard silenced [0-9]+ of [0-9]+ blocks" edge.wav edge-out.wav --tail 0)
+
 # --measure and --plot
 expect(measure zero "band +EDT s +T20 s +r T20 +T30 s.*\n1 kHz +[0-9]+\\.[0-9][0-9] +[0-9]+\\.[0-9][0-9] +-0\\.9[0-9]+ +[0-9]+\\.[0-9][0-9]" --measure --set fly=1)
 expect(measure-json zero "\"t30_s\": [0-9]" --measure --json --set fly=1)

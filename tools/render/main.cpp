@@ -56,13 +56,16 @@ void printProgress (double fraction)
 }
 
 void printSummary (const juce::File& output, const juce::AudioBuffer<float>& audio, double sampleRate,
-                   const OutputLevels& levels)
+                   const OutputLevels& levels, std::uint32_t silencedBlocks)
 {
     std::cout << "wrote " << output.getFullPathName() << ": " << juce::String (audio.getNumSamples() / sampleRate, 2)
               << " s, " << audio.getNumChannels() << " ch, " << juce::String (sampleRate, 0) << " Hz, peak "
               << juce::String (juce::Decibels::gainToDecibels (levels.peak), 1) << " dBFS, RMS "
               << juce::String (juce::Decibels::gainToDecibels (static_cast<float> (levels.rms)), 1) << " dBFS, "
-              << levels.nonFiniteSamples << " non-finite samples" << std::endl;
+              << levels.nonFiniteSamples << " non-finite samples";
+    if (silencedBlocks > 0)
+        std::cout << ", " << silencedBlocks << " blocks silenced by the output guard";
+    std::cout << std::endl;
 }
 
 int run (const RenderOptions& options)
@@ -140,7 +143,10 @@ int run (const RenderOptions& options)
     if (auto error = AudioFiles::writeFloatWav (options.output, rendered, audio.sampleRate); error.isNotEmpty())
         return fail (error);
 
-    printSummary (options.output, rendered, audio.sampleRate, levels);
+    // The processor silences a block that went non-finite rather than pass
+    // it on: the file is written to show where, but the render failed.
+    const auto silencedBlocks = processor.getSilencedBlockCount();
+    printSummary (options.output, rendered, audio.sampleRate, levels, silencedBlocks);
 
     if (options.plot != juce::File())
     {
@@ -152,6 +158,14 @@ int run (const RenderOptions& options)
         if (auto error = Measure::plotRender (options, audio.buffer, rendered, audio.sampleRate); error.isNotEmpty())
             return fail (error);
         std::cout << "wrote " << options.plot.getFullPathName() << std::endl;
+    }
+
+    if (silencedBlocks > 0)
+    {
+        const auto blocks = (rendered.getNumSamples() + render.blockSize - 1) / render.blockSize;
+        return fail ("the output guard silenced " + juce::String (silencedBlocks) + " of " + juce::String (blocks)
+                     + " blocks: the processing went non-finite there (an unusable tone model?), and the render "
+                       "holds silence in their place");
     }
     return 0;
 }
