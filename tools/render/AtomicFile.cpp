@@ -163,7 +163,10 @@ public:
     // network volume that fails may say so only here.
     int finish()
     {
-        const auto synced = ::fsync (descriptor) == 0 ? 0 : errno;
+        auto synced = ::fsync (descriptor) == 0 ? 0 : errno;
+        // A file system that cannot sync says so; the data went out by write.
+        if (synced == EINVAL || synced == ENOTSUP || synced == ENOSYS)
+            synced = 0;
         const auto closed = ::close (descriptor) == 0 ? 0 : errno;
         descriptor = -1;
         return synced != 0 ? synced : closed;
