@@ -322,6 +322,7 @@ void LumivelleProcessor::silenceIfNotFinite (juce::AudioBuffer<float>& buffer, i
     plate.reset();
     outputEQ.reset();
     mix.reset();
+    silencedBlocks.fetch_add (1, std::memory_order_relaxed);
 }
 
 juce::AudioProcessorEditor* LumivelleProcessor::createEditor()

@@ -8,6 +8,8 @@
 #include "dsp/OutputEQ.h"
 #include "dsp/SpectrumTap.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,6 +40,10 @@ public:
     static juce::File defaultModelFile();
 
     bool hasToneModel() const noexcept { return model != nullptr; }
+
+    // Blocks the output guard has silenced since the processor was made,
+    // because a stage went non-finite; readable from any thread.
+    std::uint32_t getSilencedBlockCount() const noexcept { return silencedBlocks.load (std::memory_order_relaxed); }
 
     const juce::String getName() const override { return "Lumivelle"; }
 
@@ -92,6 +98,7 @@ private:
     SpectrumTap spectrumTap;
     bool copyingSpectrum = false; // this block's wet signal goes to spectrumTap
     int pieceLength = 512; // the longest piece processBlock hands on; set by prepareToPlay
+    std::atomic<std::uint32_t> silencedBlocks { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumivelleProcessor)
 };

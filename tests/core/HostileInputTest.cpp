@@ -177,6 +177,33 @@ TEST (HostileInput, AStageThatGoesNonFiniteRecoversWithinOneBlock)
     modelFile.deleteFile();
 }
 
+// The guard's work is counted, so a render it silenced can be told from a
+// quiet one. Input at the edge of the float range overflows the chain in
+// some blocks (which ones depends on the glides and the tank's state); every
+// block that comes out silent from loud input is one the guard silenced.
+TEST (HostileInput, TheOutputGuardCountsTheBlocksItSilences)
+{
+    LumivelleProcessor processor (juce::File {});
+    harness::setParameter (processor, "dry_wet", 50.0f);
+    processor.prepareToPlay (sampleRate, 512);
+    juce::MidiBuffer midi;
+
+    std::uint32_t silentBlocks = 0;
+    for (int block = 0; block < 12; ++block)
+    {
+        auto audio = harness::makeNoise (2, 512, 0.5f, block);
+        if (block >= 2 && block < 6)
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (audio.getWritePointer (c), std::numeric_limits<float>::max(), 512);
+        processor.processBlock (audio, midi);
+        ASSERT_TRUE (harness::allFinite (audio));
+        silentBlocks += peakOf (audio) == 0.0f ? 1u : 0u;
+        SCOPED_TRACE (block);
+        ASSERT_EQ (processor.getSilencedBlockCount(), silentBlocks);
+    }
+    EXPECT_GE (silentBlocks, 1u);
+}
+
 // JUCE's XML reader recurses once per level: deep text must be refused
 // before it, even on the small stack of a host's loading thread.
 TEST (HostileInput, DeepOrOversizedStateIsRefusedOnASmallStack)

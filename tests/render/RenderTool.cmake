@@ -38,6 +38,18 @@ function(expect_quiet name)
     endif()
 endfunction()
 
+# expect_within_file_limit(<name> <KiB> <regex> <args...>): as expect, with
+# the tool's files limited in size as a nearly full disk would limit them.
+function(expect_within_file_limit name kib pattern)
+    execute_process(COMMAND bash -c "ulimit -f ${kib} && exec \"\$0\" \"\$@\"" ${RENDER} ${ARGN}
+        WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT result EQUAL 0 AND "${out}${err}" MATCHES "${pattern}")
+        message(STATUS "ok: ${name}")
+    else()
+        message(SEND_ERROR "FAILED: ${name} (exit ${result})\n${out}${err}")
+    endif()
+endfunction()
+
 file(WRITE ${WORK}/not-audio.wav "this is not a wav file")
 file(WRITE ${WORK}/bad.tonemodel "{\"version\": \"0.9.0\", \"architecture\": \"Linear\"}")
 file(WRITE ${WORK}/other-root.xml "<?xml version=\"1.0\"?><SOMETHING/>")
@@ -66,6 +78,7 @@ expect(unknown-parameter nonzero "unknown parameter \"flyy\"; valid IDs: fly, dr
 expect(malformed-value nonzero "malformed value for fly" demo.wav out2.wav --set fly=fast)
 expect(setting-without-value nonzero "--set expects ID=VALUE" demo.wav out2.wav --set fly)
 expect(output-is-input nonzero "output file is the input file" demo.wav demo.wav)
+expect(output-is-a-folder nonzero "output: .*/home is a folder, not a regular file" demo.wav home)
 expect(bad-block nonzero "--block expects a whole number" demo.wav out2.wav --block 0)
 expect(bad-tail nonzero "--tail expects seconds" demo.wav out2.wav --tail -1)
 expect(unknown-option nonzero "unknown option --wet" demo.wav out2.wav --wet)
@@ -90,6 +103,13 @@ expect(marked-preset-file zero "wrote" demo.wav bom.wav --preset bom.xml --tail 
 expect(deep-model nonzero "Model file nests deeper than 64 levels" demo.wav out2.wav --model deep.tonemodel)
 expect(summary-counts-non-finite zero "0 non-finite samples" demo.wav sum.wav --tail 0)
 
+# Float input at the edge of the range overflows the chain: the processor
+# silences those blocks, and the tool says so and fails. 0.1 s of 32-bit
+# float stereo at 48 kHz, every sample the largest float.
+execute_process(COMMAND bash -c "printf 'RIFF\\x24\\x96\\0\\0WAVEfmt \\x10\\0\\0\\0\\x03\\0\\x02\\0\\x80\\xbb\\0\\0\\0\\xdc\\x05\\0\\x08\\0\\x20\\0data\\0\\x96\\0\\0'; for i in $(seq 9600); do printf '\\xff\\xff\\x7f\\x7f'; done"
+    OUTPUT_FILE ${WORK}/edge.wav)
+expect(guard-silenced-blocks nonzero "[0-9]+ blocks silenced by the output guard\n.*the output guard silenced [0-9]+ of [0-9]+ blocks" edge.wav edge-out.wav --tail 0)
+
 # --measure and --plot
 expect(measure zero "band +EDT s +T20 s +r T20 +T30 s.*\n1 kHz +[0-9]+\\.[0-9][0-9] +[0-9]+\\.[0-9][0-9] +-0\\.9[0-9]+ +[0-9]+\\.[0-9][0-9]" --measure --set fly=1)
 expect(measure-json zero "\"t30_s\": [0-9]" --measure --json --set fly=1)
@@ -100,7 +120,7 @@ expect(measure-with-files nonzero "--measure takes no audio files" --measure dem
 expect(plot-measure zero "wrote .*measure.png" --measure --plot measure.png --set fly=1)
 expect(plot-render zero "wrote .*render.png" demo.wav plotted.wav --plot render.png --tail 0.5)
 expect(plot-into-a-file nonzero "--plot: no such folder" --measure --plot keep.wav/plot.png)
-expect(plot-is-a-directory nonzero "--plot: the path is a directory" --measure --plot home)
+expect(plot-is-a-directory nonzero "--plot: .*/home is a folder, not a regular file" --measure --plot home)
 expect(plot-cannot-write nonzero "--plot: cannot write /proc/version" --measure --plot /proc/version --set fly=0.3)
 file(WRITE ${WORK}/keep.png "precious")
 expect(failed-measure-keeps-plot nonzero "unknown parameter" --measure --plot keep.png --set nope=1)
@@ -137,3 +157,49 @@ endif()
 set(ENV{DISPLAY} ":none")
 expect(snapshot-at-double-scale zero "wrote .*scaled.png: 1680 x 1234" --snapshot scaled.png --width 840 --scale 2)
 expect(snapshot-bad-scale nonzero "--scale expects a number from 1 to 3, got \"4\"" --snapshot bad.png --scale 4)
+
+# Outputs: only a regular file is replaced, never one the tool reads, and
+# files are told apart by identity, not by spelling.
+execute_process(COMMAND mkfifo ${WORK}/fifo.wav)
+file(MAKE_DIRECTORY ${WORK}/takes)
+file(COPY_FILE ${WORK}/demo.wav ${WORK}/takes/same.wav)
+file(CREATE_LINK takes ${WORK}/takeslink SYMBOLIC)
+file(CREATE_LINK demo.wav ${WORK}/demo-link.wav SYMBOLIC)
+file(WRITE ${WORK}/keep.xml "<LUMIVELLE_STATE><PARAM id=\"fly\" value=\"5\"/></LUMIVELLE_STATE>")
+expect(input-is-a-fifo nonzero "input is not a regular file \\(a pipe or a device\\?\\); save the audio to a file first" fifo.wav out2.wav)
+expect(output-is-a-fifo nonzero "output: .*fifo.wav is a FIFO \\(named pipe\\), not a regular file" demo.wav fifo.wav)
+expect(input-through-linked-folder nonzero "output file is the input file" takes/same.wav takeslink/same.wav)
+expect(output-links-to-input nonzero "output file is the input file" demo.wav demo-link.wav)
+expect(plot-is-input nonzero "--plot file is the input file" demo.wav out2.wav --plot demo.wav)
+expect(plot-is-output nonzero "--plot file is the output file" demo.wav out2.wav --plot ./out2.wav)
+expect(snapshot-is-state nonzero "--snapshot file is the --state file" --snapshot keep.xml --state keep.xml)
+file(WRITE ${WORK}/linked-render.wav "old")
+file(CREATE_LINK linked-render.wav ${WORK}/render-link.wav SYMBOLIC)
+expect(output-through-link zero "wrote .*render-link.wav" demo.wav render-link.wav --tail 0)
+file(READ ${WORK}/linked-render.wav signature LIMIT 4 HEX)
+if(NOT IS_SYMLINK ${WORK}/render-link.wav OR NOT signature STREQUAL "52494646")
+    message(SEND_ERROR "FAILED: a render through a link did not write the link's target")
+endif()
+
+# A disk that fills up mid-write: reported, the existing file kept, no
+# temporary file left.
+expect_within_file_limit(render-disk-full 64 "cannot write .*keep.wav: File too large; nothing was changed" demo.wav keep.wav --tail 0)
+expect_within_file_limit(plot-disk-full 16 "--plot: cannot write .*keep.png: File too large" --measure --plot keep.png)
+expect_within_file_limit(snapshot-disk-full 16 "--snapshot: cannot write .*keep.png: File too large" --snapshot keep.png)
+file(GLOB leftovers ${WORK}/.lumivelle-*)
+if(leftovers)
+    message(SEND_ERROR "FAILED: a failed write left a temporary file: ${leftovers}")
+endif()
+file(READ ${WORK}/keep.xml kept)
+if(NOT kept MATCHES "^<LUMIVELLE_STATE>")
+    message(SEND_ERROR "FAILED: --snapshot replaced the state file it read")
+endif()
+file(READ ${WORK}/keep.png kept)
+if(NOT kept STREQUAL "precious")
+    message(SEND_ERROR "FAILED: a failed picture write changed the existing file")
+endif()
+
+file(READ ${WORK}/keep.wav kept)
+if(NOT kept STREQUAL "precious")
+    message(SEND_ERROR "FAILED: an existing output file was changed by a failed write")
+endif()

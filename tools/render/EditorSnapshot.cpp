@@ -2,6 +2,7 @@
 
 #include "ui/SyntheticMouseEvent.h"
 
+#include "AtomicFile.h"
 #include "DemoPhrase.h"
 #include "ParameterChoices.h"
 
@@ -84,19 +85,10 @@ void feedSpectrum (LumivelleProcessor& processor, EQPanel& panel)
 
 juce::String writePng (const juce::Image& image, const juce::File& file)
 {
-    if (file.isDirectory())
-        return "snapshot path is a directory: " + file.getFullPathName();
-
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        juce::PNGImageFormat png;
-        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-            return "cannot write snapshot: " + file.getFullPathName();
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return "cannot move the snapshot into place: " + file.getFullPathName();
+    if (auto error = AtomicFile::write (file, [&] (juce::OutputStream& stream)
+                                        { return juce::PNGImageFormat().writeImageToStream (image, stream); });
+        error.isNotEmpty())
+        return "--snapshot: " + error;
     return {};
 }
 } // namespace

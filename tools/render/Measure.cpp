@@ -62,6 +62,7 @@ Impulse renderImpulse (const RenderOptions& options)
     input.setSample (0, settle, 1.0f);
     input.setSample (1, settle, 1.0f);
     const auto rendered = render.run (processor, input);
+    impulse.silencedBlocks = processor.getSilencedBlockCount();
 
     impulse.input.setSize (2, rendered.getNumSamples() - settle);
     impulse.response.setSize (2, rendered.getNumSamples() - settle);
@@ -76,10 +77,6 @@ Impulse renderImpulse (const RenderOptions& options)
 
 int run (const RenderOptions& options)
 {
-    if (options.plot != juce::File())
-        if (auto error = Plot::checkWritable (options.plot); error.isNotEmpty())
-            return fail (error);
-
     const auto impulse = renderImpulse (options);
     if (impulse.error.isNotEmpty())
         return fail (impulse.error);
@@ -108,6 +105,10 @@ int run (const RenderOptions& options)
 
     if (measurement.nonFiniteSamples > 0)
         return fail ("the impulse response holds non-finite samples; nothing was measured");
+    if (impulse.silencedBlocks > 0)
+        return fail ("the output guard silenced " + juce::String (impulse.silencedBlocks)
+                     + " blocks of the impulse response: the processing went non-finite (an unusable tone model?), "
+                       "so the figures are not the reverb's");
     return 0;
 }
 

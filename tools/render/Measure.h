@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstdint>
+
 // --measure: the room-acoustics figures of the processor's impulse response
 // at the command line's settings; and the decay part of --plot.
 namespace Measure
@@ -17,6 +19,7 @@ struct Impulse
     juce::AudioBuffer<float> input, response;
     juce::String settings; // every parameter's value
     juce::String error;
+    std::uint32_t silencedBlocks = 0; // by the processor's output guard
 };
 
 // A unit impulse on both channels through a fresh processor at the options'

@@ -1,5 +1,6 @@
 #include "Plot.h"
 
+#include "AtomicFile.h"
 #include "OutputLevels.h"
 #include "PlotPanels.h"
 
@@ -355,33 +356,12 @@ juce::Image draw (const Content& content, int width, int height)
     return image;
 }
 
-juce::String checkWritable (const juce::File& file)
-{
-    if (file.isDirectory())
-        return "--plot: the path is a directory: " + file.getFullPathName();
-    const auto folder = file.getParentDirectory();
-    if (! folder.isDirectory())
-        return "--plot: no such folder: " + folder.getFullPathName();
-    if (! folder.hasWriteAccess() || (file.exists() && ! file.hasWriteAccess()))
-        return "--plot: cannot write to " + file.getFullPathName();
-    return {};
-}
-
 juce::String writePng (const juce::Image& image, const juce::File& file)
 {
-    if (auto error = checkWritable (file); error.isNotEmpty())
-        return error;
-
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        juce::PNGImageFormat png;
-        if (! stream.openedOk() || ! png.writeImageToStream (image, stream)
-            || (stream.flush(), stream.getStatus().failed()))
-            return "--plot: cannot write " + file.getFullPathName();
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return "--plot: cannot move the picture into place: " + file.getFullPathName();
+    if (auto error = AtomicFile::write (file, [&] (juce::OutputStream& stream)
+                                        { return juce::PNGImageFormat().writeImageToStream (image, stream); });
+        error.isNotEmpty())
+        return "--plot: " + error;
     return {};
 }
 } // namespace Plot

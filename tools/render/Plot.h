@@ -31,10 +31,7 @@ juce::Image draw (const Content&, int width = defaultWidth, int height = default
 // Non-finite output samples are left out of the picture; this says so, or is empty.
 juce::String describeNonFinite (const juce::AudioBuffer<float>& audio, double sampleRate);
 
-// Whether a PNG could be written there, checked before any work is done.
-juce::String checkWritable (const juce::File& file);
-
-// Writes through a temporary file beside the target, so a failed write leaves
-// an existing file as it was.
+// Writes whole or not at all (see AtomicFile): a failed write leaves an
+// existing file as it was.
 juce::String writePng (const juce::Image&, const juce::File& file);
 } // namespace Plot

@@ -24,6 +24,8 @@ juce::String RenderOptions::usage()
            "       lumivelle-render --demo [options] [OUTPUT.wav]\n"
            "\n"
            "Renders audio through the Lumivelle processor and writes a 32-bit float WAV.\n"
+           "Outputs are written whole or not at all, only over regular files, never over an\n"
+           "input; a render with blocks silenced for going non-finite exits non-zero.\n"
            "\n"
            "options:\n"
            "  --set ID=VALUE    set a parameter (repeatable; out-of-range values are clamped)\n"

@@ -1,10 +1,11 @@
 // lumivelle-render: runs the plug-in's processor over audio files, offline.
 
+#include "AudioFiles.h"
 #include "DemoPhrase.h"
 #include "EditorSnapshot.h"
+#include "FileRoles.h"
 #include "HomeFolder.h"
 #include "Measure.h"
-#include "Plot.h"
 #include "OfflineRender.h"
 #include "OutputLevels.h"
 #include "ParameterSettings.h"
@@ -14,8 +15,7 @@
 #include "core/PluginProcessor.h"
 #include "neural/dsp.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -27,73 +27,6 @@ int fail (const juce::String& message)
 {
     std::cerr << "lumivelle-render: " << message << std::endl;
     return 1;
-}
-
-struct LoadedAudio
-{
-    juce::AudioBuffer<float> buffer;
-    double sampleRate = 0.0;
-};
-
-juce::String readAudioFile (const juce::File& file, LoadedAudio& audio)
-{
-    if (! file.exists())
-        return "input file not found: " + file.getFullPathName();
-    if (file.isDirectory())
-        return "input is a directory, not an audio file: " + file.getFullPathName();
-
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-        return "cannot read input file: " + file.getFullPathName();
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
-    if (reader == nullptr)
-        return "unsupported or corrupt audio file (WAV and AIFF are supported): " + file.getFullPathName();
-
-    if (reader->numChannels < 1 || reader->sampleRate < 8000.0 || reader->sampleRate > 384000.0
-        || reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-        return "unsupported audio layout (channels, rate or length): " + file.getFullPathName();
-
-    audio.sampleRate = reader->sampleRate;
-    audio.buffer.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    if (! reader->read (&audio.buffer, 0, audio.buffer.getNumSamples(), 0, true, true))
-        return "failed reading audio data from " + file.getFullPathName();
-
-    return {};
-}
-
-// Writes to a temporary file beside the target and renames it into place,
-// so a failed render never destroys an existing file.
-juce::String writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
-{
-    if (file.isDirectory())
-        return "output is a directory: " + file.getFullPathName();
-
-    juce::TemporaryFile temporary (file);
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (! stream->openedOk())
-            return "cannot write output file: " + file.getFullPathName();
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned> (audio.getNumChannels()), 32, {}, 0));
-        if (writer == nullptr)
-            return "cannot create a WAV writer for " + file.getFullPathName();
-        stream.release(); // the writer owns it now
-
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || ! writer->flush())
-            return "failed writing " + file.getFullPathName();
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return "cannot move the rendered file into place: " + file.getFullPathName();
-
-    return {};
 }
 
 // The plug-in drops a bad model silently; here the user asked for one, so
@@ -123,33 +56,31 @@ void printProgress (double fraction)
 }
 
 void printSummary (const juce::File& output, const juce::AudioBuffer<float>& audio, double sampleRate,
-                   const OutputLevels& levels)
+                   const OutputLevels& levels, std::uint32_t silencedBlocks)
 {
     std::cout << "wrote " << output.getFullPathName() << ": " << juce::String (audio.getNumSamples() / sampleRate, 2)
               << " s, " << audio.getNumChannels() << " ch, " << juce::String (sampleRate, 0) << " Hz, peak "
               << juce::String (juce::Decibels::gainToDecibels (levels.peak), 1) << " dBFS, RMS "
               << juce::String (juce::Decibels::gainToDecibels (static_cast<float> (levels.rms)), 1) << " dBFS, "
-              << levels.nonFiniteSamples << " non-finite samples" << std::endl;
+              << levels.nonFiniteSamples << " non-finite samples";
+    if (silencedBlocks > 0)
+        std::cout << ", " << silencedBlocks << " blocks silenced by the output guard";
+    std::cout << std::endl;
 }
 
 int run (const RenderOptions& options)
 {
-    if (options.plot != juce::File())
-        if (auto error = Plot::checkWritable (options.plot); error.isNotEmpty())
-            return fail (error);
-
-    LoadedAudio audio;
+    AudioFiles::Loaded audio;
 
     if (options.demo && options.input == juce::File())
     {
         audio.sampleRate = 48000.0;
         audio.buffer = makeDemoPhrase (audio.sampleRate);
     }
-    else if (auto error = readAudioFile (options.input, audio); error.isNotEmpty())
+    else if (auto error = AudioFiles::read (options.input, audio); error.isNotEmpty())
         return fail (error);
-
-    if (options.input != juce::File() && options.input == options.output)
-        return fail ("output file is the input file; choose another name: " + options.output.getFullPathName());
+    if (audio.warning.isNotEmpty())
+        std::cerr << "lumivelle-render: warning: " << audio.warning << std::endl;
 
     if (options.modelFile != juce::File())
         if (auto error = checkModelFile (options.modelFile); error.isNotEmpty())
@@ -209,16 +140,32 @@ int run (const RenderOptions& options)
         return fail ("the render holds " + juce::String (levels.nonFiniteSamples)
                      + " non-finite samples; nothing was written");
 
-    if (auto error = writeFloatWav (options.output, rendered, audio.sampleRate); error.isNotEmpty())
+    if (auto error = AudioFiles::writeFloatWav (options.output, rendered, audio.sampleRate); error.isNotEmpty())
         return fail (error);
 
-    printSummary (options.output, rendered, audio.sampleRate, levels);
+    // The processor silences a block that went non-finite rather than pass
+    // it on: the file is written to show where, but the render failed.
+    const auto silencedBlocks = processor.getSilencedBlockCount();
+    printSummary (options.output, rendered, audio.sampleRate, levels, silencedBlocks);
 
     if (options.plot != juce::File())
     {
+        // Checked again now the render exists: a plot name that only a
+        // case-insensitive volume makes the render's would have passed
+        // while neither file was there.
+        if (auto error = FileRoles::checkOutputs (options); error.isNotEmpty())
+            return fail (error);
         if (auto error = Measure::plotRender (options, audio.buffer, rendered, audio.sampleRate); error.isNotEmpty())
             return fail (error);
         std::cout << "wrote " << options.plot.getFullPathName() << std::endl;
+    }
+
+    if (silencedBlocks > 0)
+    {
+        const auto blocks = (rendered.getNumSamples() + render.blockSize - 1) / render.blockSize;
+        return fail ("the output guard silenced " + juce::String (silencedBlocks) + " of " + juce::String (blocks)
+                     + " blocks: the processing went non-finite there (an unusable tone model?), and the render "
+                       "holds silence in their place");
     }
     return 0;
 }
@@ -226,6 +173,10 @@ int run (const RenderOptions& options)
 
 int main (int argc, char** argv)
 {
+    // Under a file size limit the write that meets it then fails and is
+    // reported, rather than the signal ending the tool mid-file.
+    std::signal (SIGXFSZ, SIG_IGN);
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
@@ -264,14 +215,27 @@ int main (int argc, char** argv)
         std::cout << PresetChoice::describeList (processor.parameters);
         return 0;
     }
-    if (options.snapshot != juce::File())
-        return EditorSnapshot::run (options);
-    if (options.measure)
+    // Before any work: an output never replaces a device, a pipe, a folder
+    // or a file the tool reads.
+    if (auto outputError = FileRoles::checkOutputs (options); outputError.isNotEmpty())
+        return fail (outputError);
+    try
     {
-        if (options.modelFile != juce::File())
-            if (auto modelError = checkModelFile (options.modelFile); modelError.isNotEmpty())
-                return fail (modelError);
-        return Measure::run (options);
+        if (options.snapshot != juce::File())
+            return EditorSnapshot::run (options);
+        if (options.measure)
+        {
+            if (options.modelFile != juce::File())
+                if (auto modelError = checkModelFile (options.modelFile); modelError.isNotEmpty())
+                    return fail (modelError);
+            return Measure::run (options);
+        }
+        return run (options);
     }
-    return run (options);
+    catch (const std::bad_alloc&)
+    {
+        // Memory follows the real input and the tail; a long file can
+        // still need more than there is.
+        return fail ("out of memory: the input and its tail do not fit in memory; try a shorter file");
+    }
 }
