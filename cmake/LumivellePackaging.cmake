@@ -29,9 +29,37 @@ string(REGEX REPLACE "^## [^ ]+ - " "" LUMIVELLE_RELEASE_DATE "${lumivelle_relea
 execute_process(COMMAND date -u -d "${LUMIVELLE_RELEASE_DATE} 12:00:00" +%s
     OUTPUT_VARIABLE lumivelle_release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
-configure_file(packaging/lumivelle.1 ${lumivelle_package_files}/lumivelle.1 @ONLY)
+configure_file(packaging/lumivelle.1 ${lumivelle_package_files}/lumivelle.1.in @ONLY)
 configure_file(packaging/com.tovrasound.lumivelle.metainfo.xml
     ${lumivelle_package_files}/com.tovrasound.lumivelle.metainfo.xml @ONLY)
+
+# The parameter list as the render tool prints it, for the standalone's man
+# page and the manual, so neither can fall behind the parameters.
+# Debian's own Python, which has the packages tools/setup.sh installs.
+find_program(LUMIVELLE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_custom_command(OUTPUT ${lumivelle_package_files}/parameters.txt
+    COMMAND ${CMAKE_COMMAND} -E env HOME=${lumivelle_package_files}
+        $<TARGET_FILE:lumivelle-render> --list-parameters > ${lumivelle_package_files}/parameters.txt
+    DEPENDS lumivelle-render
+    VERBATIM)
+
+add_custom_command(OUTPUT ${lumivelle_package_files}/lumivelle.1
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${lumivelle_package_files}/lumivelle.1.in
+        -DPARAMETERS=${lumivelle_package_files}/parameters.txt -DOUTPUT=${lumivelle_package_files}/lumivelle.1
+        -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+    DEPENDS ${lumivelle_package_files}/lumivelle.1.in ${lumivelle_package_files}/parameters.txt
+        ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+    VERBATIM)
+
+# The offline manual, which the editor's "?" opens when it is installed: the
+# README's sections for users, as HTML.
+add_custom_command(OUTPUT ${lumivelle_package_files}/manual/index.html
+    COMMAND ${LUMIVELLE_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/tools/manual/make_manual.py ${PROJECT_SOURCE_DIR}/README.md
+        ${lumivelle_package_files}/parameters.txt ${PROJECT_VERSION} ${lumivelle_package_files}/manual
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/tools/manual/make_manual.py
+        ${lumivelle_package_files}/parameters.txt
+    COMMENT "Writing the offline manual from README.md"
+    VERBATIM)
 
 add_custom_command(OUTPUT ${lumivelle_package_files}/lumivelle-render.1
     COMMAND ${CMAKE_COMMAND} -E env HOME=${lumivelle_package_files} SOURCE_DATE_EPOCH=${lumivelle_release_epoch}
@@ -66,7 +94,8 @@ foreach(document IN ITEMS lumivelle.1 lumivelle-render.1 changelog)
         VERBATIM)
     list(APPEND lumivelle_compressed_documents ${lumivelle_package_files}/${document}.gz)
 endforeach()
-add_custom_target(lumivelle-package-documents ALL DEPENDS ${lumivelle_compressed_documents})
+add_custom_target(lumivelle-package-documents ALL
+    DEPENDS ${lumivelle_compressed_documents} ${lumivelle_package_files}/manual/index.html)
 
 # Symbols resolved at load time, so the relocation tables can be read-only
 # from the start (Debian's hardening asks for it of installed binaries).
@@ -100,6 +129,8 @@ install(FILES ${lumivelle_package_files}/lumivelle.1.gz ${lumivelle_package_file
 install(FILES models/warm-tilt.tonemodel DESTINATION share/lumivelle COMPONENT Package EXCLUDE_FROM_ALL)
 install(FILES packaging/copyright ${lumivelle_package_files}/changelog.gz
         DESTINATION share/doc/lumivelle COMPONENT Package EXCLUDE_FROM_ALL)
+install(DIRECTORY ${lumivelle_package_files}/manual DESTINATION share/doc/lumivelle COMPONENT Package EXCLUDE_FROM_ALL
+        FILE_PERMISSIONS ${lumivelle_read_only} DIRECTORY_PERMISSIONS ${lumivelle_executable})
 
 # Strip what was just installed the way Debian's own tools do; the build tree
 # keeps its symbols for debugging.

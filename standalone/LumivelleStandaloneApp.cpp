@@ -49,8 +49,8 @@ public:
         const auto saved = savedAudioSystem (settings);
         window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            settings, false);
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId), settings,
+            false);
         window->setVisible (true);
         reportAudioFallback (saved);
     }
@@ -81,7 +81,8 @@ private:
     void reportAudioFallback (const juce::String& saved)
     {
         auto& devices = window->pluginHolder->deviceManager;
-        const auto opened = devices.getCurrentAudioDevice() != nullptr ? devices.getCurrentAudioDeviceType() : juce::String();
+        const auto opened =
+            devices.getCurrentAudioDevice() != nullptr ? devices.getCurrentAudioDeviceType() : juce::String();
         const auto message = describeAudioFallback (saved, opened);
         if (message.isEmpty())
             return;

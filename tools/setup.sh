@@ -19,6 +19,8 @@ packages=(
   dpkg-dev file help2man lintian ardour
   # regenerating the paintings (tools/paint_angels)
   python3-numpy python3-pil
+  # the offline manual, made from the README at build time
+  python3-markdown
   # editor fonts: a Georgia-like serif and a safe fallback
   fonts-sil-charis fonts-dejavu-core
 )

@@ -72,7 +72,8 @@ double levelDb (const Probe& probe, double from, double to)
     double sum = 0.0;
     std::size_t count = 0;
     for (const auto& channel : probe.recorded)
-        for (auto n = (std::size_t) (from * probe.rate); n < (std::size_t) (to * probe.rate) && n < channel.size(); ++n, ++count)
+        for (auto n = (std::size_t) (from * probe.rate); n < (std::size_t) (to * probe.rate) && n < channel.size();
+             ++n, ++count)
             sum += (double) channel[n] * channel[n];
     return 10.0 * std::log10 (sum / (double) std::max<std::size_t> (count, 1) + 1.0e-30);
 }
@@ -109,8 +110,10 @@ int main (int argc, char** argv)
     for (int c = 0; c < channels; ++c)
     {
         const auto index = std::to_string (c + 1);
-        probe.outputs[c] = jack_port_register (probe.client, ("out_" + index).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        probe.inputs[c] = jack_port_register (probe.client, ("in_" + index).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        probe.outputs[c] =
+            jack_port_register (probe.client, ("out_" + index).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        probe.inputs[c] =
+            jack_port_register (probe.client, ("in_" + index).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         probe.recorded[c].assign ((std::size_t) (recordSeconds * probe.rate), 0.0f);
     }
     jack_set_process_callback (probe.client, process, &probe);
@@ -134,11 +137,13 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const double before = levelDb (probe, 0.0, burstStart - 0.05), burst = levelDb (probe, burstStart, burstStart + 0.1),
+    const double before = levelDb (probe, 0.0, burstStart - 0.05),
+                 burst = levelDb (probe, burstStart, burstStart + 0.1),
                  tail = levelDb (probe, burstStart + 0.35, burstStart + 0.85), late = levelDb (probe, 2.3, 2.8);
     std::printf ("before the burst %.1f dB, burst %.1f dB, tail from 300 ms after it %.1f dB, at 2.3 s %.1f dB\n",
                  before, burst, tail, late);
     const bool reverberated = before < -90.0 && burst > -40.0 && tail > -70.0 && late < tail - 3.0;
-    std::printf ("%s\n", reverberated ? "the return is the burst reverberated" : "the return is not a reverberated burst");
+    std::printf ("%s\n",
+                 reverberated ? "the return is the burst reverberated" : "the return is not a reverberated burst");
     return reverberated ? 0 : 1;
 }

@@ -106,9 +106,29 @@ for f in /usr/lib/lv2/Lumivelle.lv2/manifest.ttl /usr/lib/vst3/Lumivelle.vst3/Co
          /usr/bin/lumivelle /usr/bin/lumivelle-render /usr/share/applications/lumivelle.desktop \
          /usr/share/icons/hicolor/256x256/apps/lumivelle.png /usr/share/man/man1/lumivelle-render.1.gz \
          /usr/share/man/man1/lumivelle.1.gz /usr/share/lumivelle/warm-tilt.tonemodel \
-         /usr/share/doc/lumivelle/copyright /usr/share/doc/lumivelle/changelog.gz; do
+         /usr/share/doc/lumivelle/copyright /usr/share/doc/lumivelle/changelog.gz \
+         /usr/share/doc/lumivelle/manual/index.html /usr/share/metainfo/com.tovrasound.lumivelle.metainfo.xml; do
     check "installed: $f" test -f "$f"
 done
+
+check "the package provides lv2-plugin" grep -qw "lv2-plugin" <(dpkg-deb -f "$deb" Provides)
+check "the X11 libraries the editor opens are dependencies" bash -c \
+    "dpkg-deb -f '$deb' Depends | grep -q libx11-6 && dpkg-deb -f '$deb' Depends | grep -q libxrandr2"
+check "appstreamcli validates the metainfo" appstreamcli validate --no-net \
+    /usr/share/metainfo/com.tovrasound.lumivelle.metainfo.xml
+for size in 16 22 24 32 48 64 128 256 512; do
+    icon=/usr/share/icons/hicolor/${size}x${size}/apps/lumivelle.png
+    check "icon ${size} px with transparency" bash -c "file '$icon' | grep -q '$size x $size, 8-bit/color RGBA'"
+done
+check "dpkg-parsechangelog reads the installed changelog" bash -c \
+    "zcat /usr/share/doc/lumivelle/changelog.gz > '$work/changelog' && dpkg-parsechangelog -l '$work/changelog' -S Version | grep -qxF '$version'"
+for page in lumivelle lumivelle-render; do
+    check "man page $page has version $version and a date" bash -c \
+        "zcat /usr/share/man/man1/$page.1.gz | grep -E '^\.TH' | grep -F '$version' | grep -qE '(20[0-9][0-9]-[0-9]{2}-[0-9]{2}|[A-Z][a-z]+ 20[0-9][0-9])'"
+    check "man page $page lists the parameters" bash -c "zcat /usr/share/man/man1/$page.1.gz | grep -q eq_hm_q"
+done
+check "the manual says the High-Mid parameters do nothing" \
+    grep -q "High-Mid parameters do nothing" /usr/share/doc/lumivelle/manual/index.html
 
 check "lv2ls lists $uri" bash -c "lv2ls | grep -qxF '$uri'"
 check "lumivelle-render is found on PATH" test "$(command -v lumivelle-render)" = /usr/bin/lumivelle-render

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "ParameterTable.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -20,48 +22,62 @@ bool parseNumber (const juce::String& text, double& value)
 
 juce::String RenderOptions::usage()
 {
-    return "usage: lumivelle-render [options] INPUT.wav|INPUT.aiff OUTPUT.wav\n"
-           "       lumivelle-render --demo [options] [OUTPUT.wav]\n"
-           "\n"
-           "Renders audio through the Lumivelle processor and writes a 32-bit float WAV.\n"
-           "Outputs are written whole or not at all, only over regular files, never over an\n"
-           "input; a render with blocks silenced for going non-finite exits non-zero.\n"
-           "\n"
-           "options:\n"
-           "  --set ID=VALUE    set a parameter (repeatable; out-of-range values are clamped)\n"
-           "  --preset NAME     start from a preset as the editor lists it (DEFAULT, a\n"
-           "                    factory or user preset; case does not matter) or a preset file\n"
-           "  --list-presets    list the presets --preset knows, then exit\n"
-           "  --state FILE      load a state/preset XML file before --set values apply\n"
-           "  --model FILE      tone model file (default: the plug-in's, in the app-data folder)\n"
-           "  --tail SECONDS    tail rendered after the input (default: until the output\n"
-           "                    stays below -90 dBFS, at most 12 s)\n"
-           "  --block N         block size in samples, 1..65536 (default 512)\n"
-           "  --demo            render a built-in dry phrase instead of an input file\n"
-           "  --plot FILE.png   also draw the input and output levels, the output's\n"
-           "                    spectrogram and the settings' decay curves\n"
-           "\n"
-           "       lumivelle-render --measure [--json] [--plot FILE.png] [options]\n"
-           "  --measure         render a unit impulse at the settings (Mix 100 % unless\n"
-           "                    --set) and print its pre-delay, levels, tail correlation\n"
-           "                    and EDT, T20, T30 per octave band, 125 Hz to 8 kHz\n"
-           "  --json            print the measurement as JSON\n"
-           "\n"
-           "       lumivelle-render --snapshot FILE.png [--width W] [--scale S] [--hover KNOB] [--level L]\n"
-           "                        [--eq [--spectrum]] [--preset NAME] [--state FILE] [--set ID=VALUE ...]\n"
-           "  --snapshot FILE   paint the editor window (no display needed) to a PNG\n"
-           "  --width W         window width, 490..1960 (default 840)\n"
-           "  --scale S         display scale 1..3, as on a high-density screen (default 1):\n"
-           "                    the picture is W x S pixels wide\n"
-           "  --hover KNOB      show a knob's hover tip: fly, mix, pre-dly, lift, glow,\n"
-           "                    width, color (or the parameter ID); with --eq also bell,\n"
-           "                    the equaliser's bell handle with its label and hint\n"
-           "  --level L         backdrop level 0..1 (default: follows fly)\n"
-           "  --eq              show the equaliser panel\n"
-           "  --spectrum        with --eq: play the demo phrase so the panel shows its\n"
-           "                    live spectrum\n"
-           "  -h, --help        show this help\n"
-           "  --version         print the version, then exit\n";
+    // One line per usage, in the form man page makers read as a synopsis.
+    return juce::String (
+               "Usage: lumivelle-render [options] INPUT.wav|INPUT.aiff OUTPUT.wav\n"
+               "  or:  lumivelle-render --demo [options] [OUTPUT.wav]\n"
+               "  or:  lumivelle-render --measure [--json] [--plot FILE.png] [options]\n"
+               "  or:  lumivelle-render --snapshot FILE.png [--width W] [--scale S] [--hover KNOB] [--level L] "
+               "[--eq [--spectrum]] [options]\n"
+               "  or:  lumivelle-render --list-presets | --list-parameters | --help | --version\n"
+               "\n"
+               "Renders audio through the Lumivelle processor and writes a 32-bit float WAV.\n"
+               "Outputs are written whole or not at all, only over regular files, never over an\n"
+               "input; a render with blocks silenced for going non-finite exits non-zero.\n"
+               "\n"
+               "Settings, for every kind of run:\n"
+               "  --set ID=VALUE    set a parameter (repeatable; out-of-range values are clamped;\n"
+               "                    the IDs are listed below)\n"
+               "  --preset NAME     start from a preset as the editor lists it (DEFAULT, a\n"
+               "                    factory or user preset; case does not matter) or a preset file\n"
+               "  --state FILE      load a state/preset XML file before --set values apply\n"
+               "  --model FILE      tone model file (default: the plug-in's, in the app-data folder)\n"
+               "\n"
+               "Rendering:\n"
+               "  --tail SECONDS    tail rendered after the input (default: until the output\n"
+               "                    stays below -90 dBFS, at most 12 s)\n"
+               "  --block N         block size in samples, 1..65536 (default 512)\n"
+               "  --demo            render a built-in dry phrase instead of an input file\n"
+               "  --plot FILE.png   also draw the input and output levels, the output's\n"
+               "                    spectrogram and the settings' decay curves\n"
+               "\n"
+               "Measuring:\n"
+               "  --measure         render a unit impulse at the settings (Mix 100 % unless\n"
+               "                    --set) and print its pre-delay, levels, tail correlation\n"
+               "                    and EDT, T20, T30 per octave band, 125 Hz to 8 kHz\n"
+               "  --json            print the measurement as JSON\n"
+               "\n"
+               "Snapshots of the editor:\n"
+               "  --snapshot FILE   paint the editor window (no display needed) to a PNG\n"
+               "  --width W         window width, 490..1960 (default 840)\n"
+               "  --scale S         display scale 1..3, as on a high-density screen (default 1):\n"
+               "                    the picture is W x S pixels wide\n"
+               "  --hover KNOB      show a knob's hover tip: fly, mix, pre-dly, lift, glow,\n"
+               "                    width, color (or the parameter ID); with --eq also bell,\n"
+               "                    the equaliser's bell handle with its label and hint\n"
+               "  --level L         backdrop level 0..1 (default: follows fly)\n"
+               "  --eq              show the equaliser panel\n"
+               "  --spectrum        with --eq: play the demo phrase so the panel shows its\n"
+               "                    live spectrum\n"
+               "\n"
+               "Other:\n"
+               "  --list-presets    list the presets --preset knows, then exit\n"
+               "  --list-parameters list the parameters below, then exit\n"
+               "  -h, --help        show this help\n"
+               "  --version         print the version, then exit\n"
+               "\n"
+               "Parameters (ID, name, range, default):\n")
+           + ParameterTable::describe();
 }
 
 RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String& error)
@@ -106,6 +122,8 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
             options.preset = needValue (i, arg);
         else if (arg == "--list-presets")
             options.listPresets = true;
+        else if (arg == "--list-parameters")
+            options.listParameters = true;
         else if (arg == "--state")
         {
             const auto path = needValue (i, arg);
@@ -188,7 +206,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args, juce::String&
             positional.add (arg);
     }
 
-    if (error.isNotEmpty() || options.showHelp || options.showVersion || options.listPresets)
+    if (error.isNotEmpty() || options.showHelp || options.showVersion || options.listPresets || options.listParameters)
         return options;
 
     if (options.json && ! options.measure)

@@ -16,6 +16,7 @@ struct RenderOptions
     juce::File stateFile;
     juce::String preset; // --preset: a preset's name as the editor lists it, or a preset file
     bool listPresets = false; // --list-presets
+    bool listParameters = false; // --list-parameters
     juce::File modelFile; // empty: the plug-in's own model location
     std::optional<double> tailSeconds;
     int blockSize = 512;

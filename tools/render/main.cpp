@@ -10,6 +10,7 @@
 #include "OutputLevels.h"
 #include "ParameterSettings.h"
 #include "PresetChoice.h"
+#include "ParameterTable.h"
 #include "RenderOptions.h"
 
 #include "core/PluginProcessor.h"
@@ -199,6 +200,12 @@ int main (int argc, char** argv)
     if (options.showVersion)
     {
         std::cout << "lumivelle-render " << JucePlugin_VersionString << std::endl;
+        return 0;
+    }
+
+    if (options.listParameters)
+    {
+        std::cout << ParameterTable::describe();
         return 0;
     }
 
