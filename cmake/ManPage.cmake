@@ -3,7 +3,8 @@
 #
 #   cmake -DTEMPLATE=page.1 -DPARAMETERS=parameters.txt -DOUTPUT=page.1 -P ManPage.cmake
 #
-# The template holds the line @PARAMETER_ENTRIES@ where the list goes.
+# The template holds the line %PARAMETER_ENTRIES% where the list goes (not
+# @...@, which configure_file would have emptied).
 
 file(STRINGS "${PARAMETERS}" lines)
 set(entries "")
@@ -19,5 +20,9 @@ if(entries STREQUAL "")
 endif()
 
 file(READ "${TEMPLATE}" page)
-string(REPLACE "@PARAMETER_ENTRIES@\n" "${entries}" page "${page}")
+string(FIND "${page}" "%PARAMETER_ENTRIES%\n" placeholder)
+if(placeholder EQUAL -1)
+    message(FATAL_ERROR "${TEMPLATE} has no line %PARAMETER_ENTRIES%")
+endif()
+string(REPLACE "%PARAMETER_ENTRIES%\n" "${entries}" page "${page}")
 file(WRITE "${OUTPUT}" "${page}")
