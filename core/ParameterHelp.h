@@ -41,15 +41,4 @@ constexpr const ParameterHelp& helpOf (Param p) noexcept
     return parameterHelp[static_cast<std::size_t> (p)];
 }
 
-namespace ParameterHelpCheck
-{
-constexpr bool rowsFollowTheEnum()
-{
-    for (std::size_t i = 0; i < parameterHelp.size(); ++i)
-        if (static_cast<std::size_t> (parameterHelp[i].param) != i)
-            return false;
-    return true;
-}
-
-static_assert (rowsFollowTheEnum());
-} // namespace ParameterHelpCheck
+static_assert (ParameterTableCheck::rowsFollowTheEnum (parameterHelp));

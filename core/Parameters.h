@@ -71,17 +71,18 @@ constexpr const ParameterSpec& specOf (Param p) noexcept
 
 namespace ParameterTableCheck
 {
-// Every row sits at the position its Param names.
-constexpr bool rowsFollowTheEnum()
+// Every row of a per-parameter table sits at the position its Param names.
+template <typename Table>
+constexpr bool rowsFollowTheEnum (const Table& table)
 {
-    for (std::size_t i = 0; i < parameterSpecs.size(); ++i)
-        if (static_cast<std::size_t> (parameterSpecs[i].param) != i)
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (static_cast<std::size_t> (table[i].param) != i)
             return false;
     return true;
 }
 
 static_assert (parameterSpecs.size() == numParameters);
-static_assert (rowsFollowTheEnum());
+static_assert (rowsFollowTheEnum (parameterSpecs));
 } // namespace ParameterTableCheck
 
 // Root tag of the saved state and of preset files.
