@@ -12,7 +12,7 @@
 #include <string>
 
 #if defined(__GLIBC__)
-    #include <malloc.h>
+#include <malloc.h>
 #endif
 
 namespace

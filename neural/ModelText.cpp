@@ -62,11 +62,11 @@ public:
 private:
     enum class Role
     {
-        root,         // the whole document
-        top,          // the top-level object
-        weights,      // the value of "weights", or inside the weights array
-        metadata,     // the value of "metadata", or inside the metadata object
-        kept,         // part of a value the loader reads whole
+        root, // the whole document
+        top, // the top-level object
+        weights, // the value of "weights", or inside the weights array
+        metadata, // the value of "metadata", or inside the metadata object
+        kept, // part of a value the loader reads whole
         skipped
     };
 
@@ -256,8 +256,7 @@ void ModelWeights::add (const nlohmann::json& element)
         _wrong_type = element.type_name();
         return;
     }
-    if (element.is_number_float()
-        && ! (std::abs (element.get<double>()) <= double (std::numeric_limits<float>::max())))
+    if (element.is_number_float() && ! (std::abs (element.get<double>()) <= double (std::numeric_limits<float>::max())))
         _outside_float_range = true;
     _values.push_back (element.get<float>());
 }

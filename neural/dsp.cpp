@@ -129,7 +129,8 @@ void read_record (std::string_view text, dspData& record)
         throw std::runtime_error (too_large_message());
     verify_nesting (text);
     auto parsed = parse_model_text (text);
-    fill_record (parsed.document, [&parsed] { return parsed.weights.take(); }, record);
+    fill_record (
+        parsed.document, [&parsed] { return parsed.weights.take(); }, record);
 }
 } // namespace
 
@@ -156,7 +157,8 @@ std::unique_ptr<DSP> get_dsp_from_text (std::string_view text, dspData& record)
 
 std::unique_ptr<DSP> get_dsp (const nlohmann::json& document, dspData& record)
 {
-    fill_record (document, [&document] { return GetWeights (document); }, record);
+    fill_record (
+        document, [&document] { return GetWeights (document); }, record);
     dspData copy = record;
     return get_dsp (copy);
 }
