@@ -53,7 +53,7 @@ juce::String readRegularFile (const std::filesystem::path& file, std::size_t max
     const auto status = std::filesystem::status (file, error);
     if (status.type() != std::filesystem::file_type::regular)
         return error && status.type() != std::filesystem::file_type::not_found ? "it cannot be read"
-                                                                                : describe (status.type());
+                                                                               : describe (status.type());
 
     if (const auto reported = std::filesystem::file_size (file, error); ! error && reported > maxBytes)
         return tooLarge (maxBytes);

@@ -1,5 +1,6 @@
 #include "tests/support/TemporaryFolder.h"
 #include "RunModel.h"
+#include "neural/RegularFile.h"
 #include "neural/dsp.h"
 #include "tests/support/SmallStack.h"
 #include "tests/support/SpecialFiles.h"
@@ -292,6 +293,17 @@ TEST (Loader, OnlyRegularFilesAreRead)
         ASSERT_TRUE (returnsWithin (std::chrono::seconds (5), load, { files[0].path })) << file.what << " blocked";
         EXPECT_EQ (outcome, file.isRegular ? "loaded" : refusals.at (file.what)) << file.what;
     }
+}
+
+// A file may report a size that is not its length (this one reports 0 and
+// holds about a kilobyte): reading stops past the limit all the same.
+TEST (Loader, ReadingStopsAtTheLimitWhateverTheSizeReported)
+{
+    ASSERT_EQ (std::filesystem::file_size ("/proc/self/status"), 0u);
+    EXPECT_EQ (neural::read_regular_file ("/proc/self/status", 64).outcome, neural::FileText::Outcome::too_large);
+    const auto whole = neural::read_regular_file ("/proc/self/status", 1 << 20);
+    EXPECT_EQ (whole.outcome, neural::FileText::Outcome::read);
+    EXPECT_GT (whole.text.size(), 64u);
 }
 
 // The loader reads its keys in one pass and builds nothing for the rest; it
