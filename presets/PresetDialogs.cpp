@@ -2,25 +2,40 @@
 
 #include "ui/ThemedAlertWindow.h"
 
+namespace
+{
+// As the list shows it; a name too long for the dialog's width (it has no
+// spaces to wrap at, at worst) is cut short.
+juce::String quoted (const juce::String& presetName)
+{
+    constexpr int longest = 40;
+    const auto name = presetName.toUpperCase();
+    return "\""
+           + (name.length() <= longest ? name : name.substring (0, longest - 1) + juce::String::charToString (0x2026))
+           + "\"";
+}
+} // namespace
+
 PresetDialog PresetDialog::save()
 {
-    return { "Save Preset", "Enter a name for this preset:", "Preset name:", { { "Save", 1, true }, { "Cancel", 0, false } } };
+    return {
+        "Save Preset", "Enter a name for this preset:", "Preset name:", { { "Save", 1, true }, { "Cancel", 0, false } }
+    };
 }
 
 PresetDialog PresetDialog::replace (const juce::String& presetName)
 {
     return { "Replace Preset",
-             "A preset named \"" + presetName.toUpperCase() + "\" already exists. Replace it?",
+             "A preset named " + quoted (presetName) + " already exists. Replace it?",
              {},
              { { "Replace", 1, true }, { "Cancel", 0, false } } };
 }
 
 PresetDialog PresetDialog::failure (const juce::String& presetName, const juce::String& reason)
 {
-    return { "Preset Not Saved",
-             "\"" + presetName.toUpperCase() + "\" could not be saved: " + reason + ".",
-             {},
-             { { "OK", 1, true } } };
+    return {
+        "Preset Not Saved", quoted (presetName) + " could not be saved: " + reason + ".", {}, { { "OK", 1, true } }
+    };
 }
 
 std::shared_ptr<juce::AlertWindow> PresetDialog::createWindow() const

@@ -82,8 +82,7 @@ std::vector<UserFile> findUserFiles (const juce::File& folder)
     return files;
 }
 
-juce::String replaceWithText (const juce::File& folder, const std::filesystem::path& target,
-                              const juce::String& text)
+juce::String replaceWithText (const juce::File& folder, const std::filesystem::path& target, const juce::String& text)
 {
     const auto temporary = folder.getNonexistentChildFile (".saving", ".tmp", false);
     {

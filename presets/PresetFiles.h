@@ -13,7 +13,7 @@ namespace PresetFiles
 struct UserFile
 {
     std::filesystem::path path; // as the folder lists it, so it opens even when its name is not UTF-8
-    juce::String fileName;      // readable: see readableFileName
+    juce::String fileName; // readable: see readableFileName
 };
 
 // A file name as text. Where names are bytes they are usually UTF-8; bytes
@@ -32,6 +32,5 @@ std::vector<UserFile> findUserFiles (const juce::File& folder);
 // over the target, so that the target's own name is the only one that must
 // fit the file system and a failure leaves any existing file untouched.
 // Returns why it failed, or an empty string.
-juce::String replaceWithText (const juce::File& folder, const std::filesystem::path& target,
-                              const juce::String& text);
+juce::String replaceWithText (const juce::File& folder, const std::filesystem::path& target, const juce::String& text);
 } // namespace PresetFiles

@@ -13,8 +13,8 @@ TEST (StateFile, OnlyRegularFilesWithinTheLimitAreRead)
 {
     TemporaryFolder folder;
     const auto good = folder.write ("good.xml", R"(<LUMIVELLE_STATE><PARAM id="fly" value="5.0"/></LUMIVELLE_STATE>)");
-    const auto large = folder.write ("large.xml", "<LUMIVELLE_STATE>" + std::string (maxStateTextBytes, ' ')
-                                                      + "</LUMIVELLE_STATE>");
+    const auto large =
+        folder.write ("large.xml", "<LUMIVELLE_STATE>" + std::string (maxStateTextBytes, ' ') + "</LUMIVELLE_STATE>");
     auto files = makeSpecialFiles (folder.path, ".xml", good);
     files.push_back ({ "a file over the limit", large, false });
     files.push_back ({ "a missing file", folder.path / "absent.xml", false });
@@ -31,8 +31,8 @@ TEST (StateFile, OnlyRegularFilesWithinTheLimitAreRead)
     {
         std::unique_ptr<juce::XmlElement> xml;
         juce::String whyRefused;
-        ASSERT_TRUE (returnsWithin (
-            std::chrono::seconds (5), [&] { xml = parseStateFile (file.path, &whyRefused); }, { files[0].path }))
+        ASSERT_TRUE (returnsWithin (std::chrono::seconds (5), [&] { xml = parseStateFile (file.path, &whyRefused); },
+                                    { files[0].path }))
             << file.what << " blocked";
 
         if (file.isRegular)

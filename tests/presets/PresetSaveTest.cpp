@@ -183,8 +183,8 @@ TEST_F (PresetSave, AFailedSaveIsToldAndChangesNothing)
     }
 
     bar->finishSavePreset (1, juce::String::repeatedString ("x", 252));
-    EXPECT_EQ (openDialog(), "Preset Not Saved: \"" + juce::String::repeatedString ("X", 252)
-                                 + "\" could not be saved: File name too long.");
+    EXPECT_EQ (openDialog(), "Preset Not Saved: \"" + juce::String::repeatedString ("X", 39)
+                                 + juce::String::charToString (0x2026) + "\" could not be saved: File name too long.");
 
     EXPECT_EQ (folder.getChildFile ("Keep.xml").loadFileAsString(), before);
     ASSERT_EQ (folderContents().size(), 1) << folderContents()[1].getFullPathName();
