@@ -2,7 +2,9 @@
 
 #include "neural/Linear.h"
 
+#include <cmath>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -35,10 +37,28 @@ int optional_int (const nlohmann::json& config, const char* key, int fallback)
 {
     return config.contains (key) ? to_int (config.at (key), key) : fallback;
 }
+
+std::string as_text (double number)
+{
+    std::ostringstream text;
+    text << number;
+    return text.str();
+}
+
+void verify_gain (const std::vector<float>& weights)
+{
+    double gain = 0.0;
+    for (const auto weight : weights)
+        gain += std::abs (double (weight));
+    if (! (gain <= MAX_GAIN))
+        throw std::runtime_error ("Model's worst-case gain (the sum of its weights' magnitudes) is " + as_text (gain)
+                                  + ", above " + as_text (MAX_GAIN) + ", the limit for a tone model.");
+}
 } // namespace
 
 std::unique_ptr<DSP> LinearConfig::create (std::vector<float> weights, double expected_sample_rate)
 {
+    verify_gain (weights);
     return std::make_unique<Linear> (in_channels, out_channels, receptive_field, bias, weights, expected_sample_rate);
 }
 

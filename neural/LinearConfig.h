@@ -6,6 +6,14 @@
 
 namespace neural::linear
 {
+// The largest worst-case gain a model file may give a linear model: the sum
+// of its weights' magnitudes (the bias included), the peak output for input
+// within ±1. The shipped model's is 1.0; a peak-normalised, exponentially
+// decaying noise response as long as the runtime allows sums to a few
+// thousand. A model far beyond would only ever overflow the chain after it,
+// whose guard then silences every block without anyone being told.
+constexpr double MAX_GAIN = 1.0e4;
+
 class LinearConfig : public ModelConfig
 {
 public:

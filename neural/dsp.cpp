@@ -1,12 +1,13 @@
 #include "neural/dsp.h"
 
+#include "neural/ModelText.h"
+#include "neural/RegularFile.h"
+
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace neural
@@ -35,28 +36,31 @@ double number_as_double (const nlohmann::json& value)
     return value.get<double>();
 }
 
-void verify_size (std::uintmax_t size)
+std::string too_large_message()
 {
-    if (size > MAX_MODEL_FILE_BYTES)
-        throw std::runtime_error ("Model file is larger than " + std::to_string (MAX_MODEL_FILE_BYTES >> 20)
-                                  + " MB, the limit for a model file.");
+    return "Model file is larger than " + std::to_string (MAX_MODEL_FILE_BYTES >> 20)
+           + " MB, the limit for a model file.";
 }
 
-// The whole file, refused before it is read when it is larger than any
-// model the runtime accepts could be written in.
+// The whole file; anything but a regular file within the size limit is
+// refused before it is read.
 std::string read_model_text (const std::filesystem::path& model_file)
 {
-    std::error_code size_error;
-    const auto size = std::filesystem::file_size (model_file, size_error);
-    if (size_error)
-        throw std::runtime_error ("Model file cannot be read: " + size_error.message() + ".");
-    verify_size (size);
-
-    std::ifstream stream (model_file, std::ios::binary);
-    std::string text (static_cast<size_t> (size), '\0');
-    if (! stream.read (text.data(), static_cast<std::streamsize> (size)))
-        throw std::runtime_error ("Model file cannot be read.");
-    return text;
+    auto file = read_regular_file (model_file, MAX_MODEL_FILE_BYTES);
+    switch (file.outcome)
+    {
+        case FileText::Outcome::read:
+            return std::move (file.text);
+        case FileText::Outcome::missing:
+            throw std::runtime_error ("Config file doesn't exist!\n");
+        case FileText::Outcome::not_regular:
+            throw std::runtime_error ("Model file is " + file.kind + ", not a regular file.");
+        case FileText::Outcome::too_large:
+            throw std::runtime_error (too_large_message());
+        case FileText::Outcome::unreadable:
+            break;
+    }
+    throw std::runtime_error ("Model file cannot be read.");
 }
 
 // Copies and comparisons of a JSON value recurse once per level: a file
@@ -97,39 +101,17 @@ std::optional<double> optional_number (const nlohmann::json& metadata, const cha
         return std::nullopt;
     return number_as_double (metadata.at (key));
 }
-} // namespace
 
-std::unique_ptr<DSP> get_dsp (const std::filesystem::path& model_file)
-{
-    dspData scratch;
-    return get_dsp (model_file, scratch);
-}
-
-std::unique_ptr<DSP> get_dsp (const std::filesystem::path& model_file, dspData& record)
-{
-    std::error_code status_error;
-    if (! std::filesystem::exists (model_file, status_error) || status_error)
-        throw std::runtime_error ("Config file doesn't exist!\n");
-
-    return get_dsp_from_text (read_model_text (model_file), record);
-}
-
-std::unique_ptr<DSP> get_dsp_from_text (std::string_view text, dspData& record)
-{
-    verify_size (text.size());
-    verify_nesting (text);
-    const auto document = nlohmann::json::parse (text);
-    return get_dsp (document, record);
-}
-
-std::unique_ptr<DSP> get_dsp (const nlohmann::json& document, dspData& record)
+// The record's fields from a document, checked in the loader's order.
+template <typename TakeWeights>
+void fill_record (const nlohmann::json& document, TakeWeights take_weights, dspData& record)
 {
     auto version = required (document, "version").get<std::string>();
     verify_config_version (version);
 
     const auto& architecture = required (document, "architecture");
     const auto& config = required (document, "config");
-    auto weights = GetWeights (document);
+    auto weights = take_weights();
 
     record.version = std::move (version);
     record.architecture = architecture.get<std::string>();
@@ -137,7 +119,46 @@ std::unique_ptr<DSP> get_dsp (const nlohmann::json& document, dspData& record)
     record.metadata = document.contains ("metadata") ? document.at ("metadata") : nlohmann::json();
     record.weights = std::move (weights);
     record.expected_sample_rate = get_sample_rate_from_model_file (document);
+}
 
+// Only what the loader reads becomes a value (see ModelText): the time and
+// memory a text costs follow its length, whatever it holds.
+void read_record (std::string_view text, dspData& record)
+{
+    if (text.size() > MAX_MODEL_FILE_BYTES)
+        throw std::runtime_error (too_large_message());
+    verify_nesting (text);
+    auto parsed = parse_model_text (text);
+    fill_record (
+        parsed.document, [&parsed] { return parsed.weights.take(); }, record);
+}
+} // namespace
+
+std::unique_ptr<DSP> get_dsp (const std::filesystem::path& model_file)
+{
+    // Nobody keeps this record: its weights move into the model uncopied,
+    // and the text is gone before the model is built.
+    dspData scratch;
+    read_record (read_model_text (model_file), scratch);
+    return get_dsp (scratch);
+}
+
+std::unique_ptr<DSP> get_dsp (const std::filesystem::path& model_file, dspData& record)
+{
+    return get_dsp_from_text (read_model_text (model_file), record);
+}
+
+std::unique_ptr<DSP> get_dsp_from_text (std::string_view text, dspData& record)
+{
+    read_record (text, record);
+    dspData copy = record;
+    return get_dsp (copy);
+}
+
+std::unique_ptr<DSP> get_dsp (const nlohmann::json& document, dspData& record)
+{
+    fill_record (
+        document, [&document] { return GetWeights (document); }, record);
     dspData copy = record;
     return get_dsp (copy);
 }

@@ -2,7 +2,6 @@
 
 #include "ui/CornerResizer.h"
 #include "ui/EditorFonts.h"
-#include "ui/ThemedAlertWindow.h"
 
 namespace
 {
@@ -87,6 +86,7 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree) : parameters (tr
             onEQToggle (eqButton.getToggleState());
     };
 
+    saveButton.setTooltip ("Save the current settings as a preset");
     manualButton.setTooltip ("Lumivelle " JucePlugin_VersionString ": open the online manual");
     manualButton.onClick = [this]
     {
@@ -177,36 +177,15 @@ void PresetBar::selectNextPreset()
     presetBox.setSelectedId (id < presetBox.getNumItems() ? id + 1 : 1, juce::sendNotificationAsync);
 }
 
-std::shared_ptr<juce::AlertWindow> PresetBar::createSaveDialog()
-{
-    auto dialog = std::make_shared<ThemedAlertWindow> ("Save Preset", "Enter a name for this preset:");
-    dialog->addTextEditor ("name", {}, "Preset name:");
-    dialog->addButton ("Save", 1);
-    dialog->addButton ("Cancel", 0);
-    return dialog;
-}
-
 void PresetBar::savePreset()
 {
-    auto dialog = createSaveDialog();
     juce::Component::SafePointer<PresetBar> bar (this);
-
-    auto onClose = [bar, dialog] (int result)
-    {
-        if (bar != nullptr)
-            bar->finishSavePreset (result, dialog->getTextEditorContents ("name"));
-
-        // The modal manager still refers to the window while this callback
-        // runs; let it go once that bookkeeping is over.
-        juce::MessageManager::callAsync ([dialog] {});
-    };
-
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onClose)), false);
-
-    // The window hands its focus to its first button; the name is what the
-    // user is here to type.
-    if (auto* nameField = dialog->getTextEditor ("name"))
-        nameField->grabKeyboardFocus();
+    showDialog (PresetDialog::save(),
+                [bar] (int result, const juce::String& typedName)
+                {
+                    if (bar != nullptr)
+                        bar->finishSavePreset (result, typedName);
+                });
 }
 
 void PresetBar::finishSavePreset (int dialogResult, const juce::String& typedName)
@@ -219,11 +198,36 @@ void PresetBar::finishSavePreset (int dialogResult, const juce::String& typedNam
     if (name.isEmpty() || ! parameters.copyState().isValid())
         return;
 
-    store.saveCurrentState (name);
+    const auto file = store.fileForSaving (name);
+    if (! PresetStore::exists (file))
+    {
+        writePreset (name, file);
+        return;
+    }
+
+    juce::Component::SafePointer<PresetBar> bar (this);
+    showDialog (PresetDialog::replace (name),
+                [bar, name, file] (int result, const juce::String&)
+                {
+                    if (bar != nullptr && result != 0)
+                        bar->writePreset (name, file);
+                });
+}
+
+void PresetBar::writePreset (const juce::String& name, const std::filesystem::path& file)
+{
+    if (const auto reason = store.saveCurrentState (file); reason.isNotEmpty())
+    {
+        // A failure must not look like success; nothing changed on disk, so
+        // the list and its selection stay as they were.
+        showDialog (PresetDialog::failure (name, reason), [] (int, const juce::String&) {});
+        return;
+    }
+
     refreshPresetList();
 
     // The saved state is already the live one: select it without loading.
-    if (const auto id = store.findItemIdForName (name.toUpperCase()); id > 0)
+    if (const auto id = store.findItemIdForFile (file); id > 0)
         presetBox.setSelectedId (id, juce::dontSendNotification);
 }
 

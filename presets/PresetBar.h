@@ -1,11 +1,13 @@
 #pragma once
 
+#include "presets/PresetDialogs.h"
 #include "presets/PresetStore.h"
 #include "ui/LumivelleLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <filesystem>
 #include <functional>
 
 // The strip along the bottom of the editor: brand, "EQ" toggle, preset
@@ -47,10 +49,14 @@ public:
     void refreshPresetList();
     void savePreset();
 
-    // The dialog savePreset shows, not yet on screen.
-    static std::shared_ptr<juce::AlertWindow> createSaveDialog();
+    // Shows a dialog and calls back once it has closed; replaceable so that
+    // tests can read and answer dialogs without a display.
+    std::function<void (const PresetDialog&, PresetDialog::Callback)> showDialog = PresetDialog::showModal;
 
-    // What the save dialog does once closed: result 0 is "Cancel".
+    // What the save dialog does once closed: result 0 is "Cancel". A name
+    // that is already a user preset's, in any case, asks before replacing it;
+    // a failed write is told in a dialog and changes neither the list nor the
+    // selection.
     void finishSavePreset (int dialogResult, const juce::String& typedName);
 
     void selectPreviousPreset();
@@ -75,6 +81,7 @@ public:
     static float getBrandTextWidth();
 
 private:
+    void writePreset (const juce::String& name, const std::filesystem::path& file);
     void styleButton (juce::Button&);
     void describeControls();
 

@@ -1,6 +1,8 @@
 #include "presets/PresetStore.h"
 
+#include "core/state/RegularFile.h"
 #include "core/state/StateRestore.h"
+#include "presets/PresetFiles.h"
 
 #include <BinaryData.h>
 
@@ -39,10 +41,9 @@ const std::vector<FactoryPreset>& factoryPresets()
     return presets;
 }
 
-// Case-insensitive by full path, so "A.xml" and "a.xml" sort next to each other.
-bool comesBefore (const juce::File& a, const juce::File& b)
+juce::File asFileIn (const juce::File& folder, const juce::String& fileName)
 {
-    return a.getFullPathName().toUpperCase().compare (b.getFullPathName().toUpperCase()) < 0;
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
 }
 } // namespace
 
@@ -53,13 +54,6 @@ PresetStore::PresetStore (juce::AudioProcessorValueTreeState& tree, juce::File f
 juce::File PresetStore::getDefaultPresetFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Lumivelle/Presets");
-}
-
-juce::Array<juce::File> PresetStore::findUserPresetFiles (const juce::File& folder)
-{
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.xml", juce::File::FollowSymlinks::yes);
-    std::stable_sort (files.begin(), files.end(), comesBefore);
-    return files;
 }
 
 juce::String PresetStore::displayNameFor (const juce::File& presetFile)
@@ -78,15 +72,26 @@ juce::String PresetStore::sanitiseName (const juce::String& typedName)
     return name.trim().trimCharactersAtStart (". ").trim();
 }
 
-juce::File PresetStore::presetFileFor (const juce::String& sanitisedName) const
+std::filesystem::path PresetStore::fileForSaving (const juce::String& sanitisedName) const
 {
     // Built by hand rather than with getChildFile, which reads "~", ".." and
     // separators as paths: the file must be a direct child of the folder.
-    const juce::File file (presetFolder.getFullPathName() + juce::File::getSeparatorString() + sanitisedName + ".xml");
+    const auto file = asFileIn (presetFolder, sanitisedName + ".xml");
     if (sanitisedName.isEmpty() || sanitisedName != sanitiseName (sanitisedName)
         || file.getParentDirectory() != presetFolder)
         return {};
-    return file;
+
+    const auto name = displayNameFor (file);
+    for (const auto& existing : PresetFiles::findUserFiles (presetFolder))
+        if (displayNameFor (asFileIn (presetFolder, existing.fileName)) == name)
+            return existing.path;
+    return nativePathOf (file);
+}
+
+bool PresetStore::exists (const std::filesystem::path& presetFile)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (presetFile, error);
 }
 
 bool PresetStore::createPresetFolder() const
@@ -94,10 +99,12 @@ bool PresetStore::createPresetFolder() const
     return presetFolder.createDirectory().wasOk();
 }
 
-void PresetStore::addEntry (const juce::String& name, const juce::File& file, const juce::String& xml)
+void PresetStore::addEntry (const juce::String& name, const juce::File& file, const std::filesystem::path& path,
+                            const juce::String& xml)
 {
     presetNames.add (name);
     presetFiles.add (file);
+    presetPaths.push_back (path);
     factoryPresetXml.add (xml);
 }
 
@@ -105,21 +112,52 @@ void PresetStore::rebuild()
 {
     presetNames.clear();
     presetFiles.clear();
+    presetPaths.clear();
     factoryPresetXml.clear();
 
-    addEntry ("DEFAULT", {}, {});
+    addEntry ("DEFAULT", {}, {}, {});
 
     for (const auto& preset : factoryPresets())
-        addEntry (preset.displayName, {}, juce::String::fromUTF8 (preset.data, preset.size));
+        addEntry (preset.displayName, {}, {}, juce::String::fromUTF8 (preset.data, preset.size));
 
-    for (const auto& file : findUserPresetFiles (presetFolder))
-        addEntry (displayNameFor (file), file, {});
+    addUserEntries();
+}
+
+void PresetStore::addUserEntries()
+{
+    const auto userFiles = PresetFiles::findUserFiles (presetFolder);
+    juce::StringArray names;
+    for (const auto& userFile : userFiles)
+        names.add (displayNameFor (asFileIn (presetFolder, userFile.fileName)));
+
+    const auto isBuiltInName = [this] (const juce::String& name)
+    {
+        const auto index = presetNames.indexOf (name);
+        return index >= 0 && index < numBuiltInEntries;
+    };
+
+    for (size_t i = 0; i < userFiles.size(); ++i)
+    {
+        const auto& file = userFiles[i];
+        auto name = names[static_cast<int> (i)];
+        if (std::count (names.begin(), names.end(), name) > 1)
+            name << " (" << file.fileName << ")";
+        else if (isBuiltInName (name))
+            name << " (USER)";
+        addEntry (name, asFileIn (presetFolder, file.fileName), file.path, {});
+    }
 }
 
 int PresetStore::findItemIdForName (const juce::String& displayName) const
 {
     const auto index = presetNames.indexOf (displayName);
     return index < 0 ? 0 : index + 1;
+}
+
+int PresetStore::findItemIdForFile (const std::filesystem::path& file) const
+{
+    const auto found = std::find (presetPaths.begin(), presetPaths.end(), file);
+    return file.empty() || found == presetPaths.end() ? 0 : static_cast<int> (found - presetPaths.begin()) + 1;
 }
 
 bool PresetStore::load (int itemId)
@@ -136,11 +174,12 @@ bool PresetStore::load (int itemId)
     const auto index = itemId - 1;
 
     // A user entry never falls back to anything else, even when its file is gone.
-    if (juce::isPositiveAndBelow (index, presetFiles.size()) && presetFiles[index].existsAsFile())
+    if (juce::isPositiveAndBelow (index, static_cast<int> (presetPaths.size()))
+        && ! presetPaths[static_cast<size_t> (index)].empty())
     {
         // A user file comes from outside: it goes through the same guarded
-        // parser as host state, never straight into JUCE's XML reader.
-        return applyStateXml (parameters, parseStateFile (presetFiles[index]).get());
+        // reader and parser as host state, never straight into JUCE's.
+        return applyStateXml (parameters, parseStateFile (presetPaths[static_cast<size_t> (index)]).get());
     }
 
     if (juce::isPositiveAndBelow (index, factoryPresetXml.size()) && factoryPresetXml[index].isNotEmpty())
@@ -173,20 +212,23 @@ void PresetStore::resetToDefaults (juce::AudioProcessor& processor)
             ranged->setValueNotifyingHost (ranged->getDefaultValue());
 }
 
-bool PresetStore::saveCurrentState (const juce::String& sanitisedName) const
+juce::String PresetStore::saveCurrentState (const std::filesystem::path& presetFile) const
 {
-    const auto file = presetFileFor (sanitisedName);
-    if (file == juce::File())
-        return false;
+    if (presetFile.empty() || presetFile.parent_path() != nativePathOf (presetFolder))
+        return "the name does not make a file name in the preset folder";
+
+    // A folder or a FIFO of that name is not replaced by a preset. (A name
+    // too long to check is left for the write to report.)
+    std::error_code error;
+    const auto type = std::filesystem::status (presetFile, error).type();
+    if (! error && type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular)
+        return "something that is not a preset file has its name in the preset folder";
 
     const auto state = parameters.copyState();
+    const auto xml = state.isValid() ? state.createXml() : nullptr;
+    if (xml == nullptr)
+        return "the settings could not be read";
 
-    if (! state.isValid())
-        return false;
-
-    const auto xml = state.createXml();
-
-    // writeTo writes a temporary file beside the target and then moves it over
-    // the target, so a failed write leaves an existing preset as it was.
-    return xml != nullptr && xml->writeTo (file);
+    // The default text format: the layout the factory presets have.
+    return PresetFiles::replaceWithText (presetFolder, presetFile, xml->toString());
 }

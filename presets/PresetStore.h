@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <filesystem>
+#include <vector>
+
 // The presets the bar offers: "DEFAULT", the factory presets compiled into
 // the plug-in and the user's files in the preset folder. Entry i is the
 // combo-box item with ID i + 1. Kept apart from the bar so the list, loading
@@ -19,9 +22,6 @@ public:
     // <application data>/Lumivelle/Presets
     static juce::File getDefaultPresetFolder();
 
-    // Files directly in the folder matching "*.xml", ordered case-insensitively by full path.
-    static juce::Array<juce::File> findUserPresetFiles (const juce::File& folder);
-
     // The name a user preset file is listed under: file name without its last extension, upper case.
     static juce::String displayNameFor (const juce::File& presetFile);
 
@@ -32,41 +32,57 @@ public:
     const juce::File& getPresetFolder() const noexcept { return presetFolder; }
     bool createPresetFolder() const;
 
-    // Rebuilds the three lists from scratch.
+    // Rebuilds the lists from scratch. A user preset is listed under its
+    // display name, marked where that name alone would not tell it apart:
+    // "DARK HALLS (USER)" beside the factory preset, and "FOO (foo.xml)" and
+    // "FOO (FOO.xml)" for two files whose names differ only in case.
     void rebuild();
 
     int getNumEntries() const noexcept { return presetNames.size(); }
     int getNumUserPresets() const noexcept { return presetNames.size() - numBuiltInEntries; }
     const juce::StringArray& getNames() const noexcept { return presetNames; }
+    // The user entries' files, for showing (a name that is not UTF-8 shows as
+    // readableFileName gives it); empty files for the built-in entries.
     const juce::Array<juce::File>& getFiles() const noexcept { return presetFiles; }
 
     // Item ID of the first entry with this display name, or 0.
     int findItemIdForName (const juce::String& displayName) const;
+    // Item ID of the user entry listed from this file, or 0.
+    int findItemIdForFile (const std::filesystem::path& file) const;
 
     // Applies the entry with this item ID. Returns false when nothing was
     // applied (unknown ID, missing file, unreadable or foreign XML).
     bool load (int itemId);
 
-    // Writes the current state as <folder>/<name>.xml, replacing a file of that
-    // name. The name must already be sanitised (one that is not is refused).
-    // Returns false if nothing was written.
-    bool saveCurrentState (const juce::String& sanitisedName) const;
+    // The file a preset of this (sanitised) name is saved as: the user preset
+    // file of that name in the folder now, in whatever case it is written,
+    // since names that differ only in case are one preset; otherwise
+    // <folder>/<name>.xml. Empty for a name that is not sanitised or would
+    // not give a direct child of the folder.
+    std::filesystem::path fileForSaving (const juce::String& sanitisedName) const;
+    // Whether that file is a user preset already (saving replaces it).
+    static bool exists (const std::filesystem::path& presetFile);
+
+    // Writes the current state to a file in the preset folder, replacing it
+    // if it exists (see PresetFiles::replaceWithText). Returns why it failed,
+    // or an empty string.
+    juce::String saveCurrentState (const std::filesystem::path& presetFile) const;
 
     // Shared by the entries and by tools that load a preset by file.
     static bool applyStateXml (juce::AudioProcessorValueTreeState&, const juce::XmlElement*);
     static void resetToDefaults (juce::AudioProcessor&);
 
 private:
-    // <folder>/<name>.xml, or no file when the name is not sanitised or
-    // would not give a direct child of the folder.
-    juce::File presetFileFor (const juce::String& sanitisedName) const;
-    void addEntry (const juce::String& name, const juce::File& file, const juce::String& xml);
+    void addEntry (const juce::String& name, const juce::File& file, const std::filesystem::path& path,
+                   const juce::String& xml);
+    void addUserEntries();
 
     juce::AudioProcessorValueTreeState& parameters;
     juce::File presetFolder;
 
     juce::StringArray presetNames;
     juce::Array<juce::File> presetFiles;
+    std::vector<std::filesystem::path> presetPaths; // the user entries' files as the folder lists them
     juce::StringArray factoryPresetXml;
 
     JUCE_DECLARE_NON_COPYABLE (PresetStore)

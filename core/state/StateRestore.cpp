@@ -1,6 +1,7 @@
 #include "core/state/StateRestore.h"
 
 #include "core/state/NumberText.h"
+#include "core/state/RegularFile.h"
 #include "core/state/XmlNesting.h"
 #include "core/state/Utf8Validation.h"
 
@@ -206,25 +207,22 @@ std::unique_ptr<juce::XmlElement> parseStateText (const char* text, std::size_t 
     return xml;
 }
 
-std::unique_ptr<juce::XmlElement> parseStateFile (const juce::File& file, juce::String* whyRefused)
+std::unique_ptr<juce::XmlElement> parseStateFile (const std::filesystem::path& file, juce::String* whyRefused)
 {
-    const auto refuse = [whyRefused] (juce::String reason)
+    // Room for a byte-order mark on top of the text's own limit.
+    juce::MemoryBlock bytes;
+    if (auto reason = readRegularFile (file, maxStateTextBytes + 3, bytes); reason.isNotEmpty())
     {
         if (whyRefused != nullptr)
             *whyRefused = std::move (reason);
-        return nullptr;
-    };
-
-    if (! file.existsAsFile())
-        return refuse ("it does not exist");
-    // Room for a byte-order mark on top of the text's own limit.
-    if (file.getSize() > static_cast<juce::int64> (maxStateTextBytes + 3))
-        return refuse (tooLargeReason());
-
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return refuse ("it cannot be read");
+        return {};
+    }
     return parseStateText (static_cast<const char*> (bytes.getData()), bytes.getSize(), whyRefused);
+}
+
+std::unique_ptr<juce::XmlElement> parseStateFile (const juce::File& file, juce::String* whyRefused)
+{
+    return parseStateFile (nativePathOf (file), whyRefused);
 }
 
 std::unique_ptr<juce::XmlElement> parseSavedState (const void* data, int sizeInBytes)

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <filesystem>
+
 // Replaces the parameter tree's state with a restored one (host state or a
 // preset). A parameter the restored state does not name keeps its current
 // value: JUCE's replaceState would otherwise reset it to its default,
@@ -41,5 +43,8 @@ juce::String whyStateTextIsRefused (const char* text, std::size_t length);
 std::unique_ptr<juce::XmlElement> parseStateText (const char* text, std::size_t length,
                                                   juce::String* whyRefused = nullptr);
 
-// The same for a file; a file larger than the limit is not read at all.
+// The same for a file. Only a regular file is read, and never past the limit
+// (see readRegularFile): a FIFO, a device or a folder is refused at once.
+std::unique_ptr<juce::XmlElement> parseStateFile (const std::filesystem::path& file,
+                                                  juce::String* whyRefused = nullptr);
 std::unique_ptr<juce::XmlElement> parseStateFile (const juce::File& file, juce::String* whyRefused = nullptr);

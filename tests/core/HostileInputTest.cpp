@@ -142,15 +142,16 @@ TEST (HostileInput, NonFiniteParameterValuesKeepTheLastGoodValue)
     }
 }
 
-// A fault injected through a real path: a tone model with a huge but finite
-// weight makes finite samples the plate cannot represent. The block that
-// overflows goes out silent and the next one is clean again.
+// A fault injected through a real path: a tone model at the loader's gain
+// limit, fed samples near the top of the float range, makes finite samples
+// the plate cannot represent. The block that overflows goes out silent and
+// the next one is clean again.
 TEST (HostileInput, AStageThatGoesNonFiniteRecoversWithinOneBlock)
 {
     const auto modelFile =
         juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("huge-weight.tonemodel");
     modelFile.replaceWithText (R"({"version": "0.7.0", "architecture": "Linear",
-        "config": {"receptive_field": 1, "bias": false}, "weights": [3e38]})");
+        "config": {"receptive_field": 1, "bias": false}, "weights": [10000]})");
 
     LumivelleProcessor processor (modelFile);
     ASSERT_TRUE (processor.hasToneModel());
@@ -158,12 +159,20 @@ TEST (HostileInput, AStageThatGoesNonFiniteRecoversWithinOneBlock)
     processor.prepareToPlay (sampleRate, 512);
     juce::MidiBuffer midi;
 
-    juce::AudioBuffer<float> overflow (2, 512);
-    overflow.clear();
-    for (int i = 0; i < 512; i += 8)
-        overflow.setSample (0, i, 1.0f), overflow.setSample (1, i, -1.0f);
-    processor.processBlock (overflow, midi);
-    EXPECT_EQ (peakOf (overflow), 0.0f);
+    // The wet path overflows once the pre-delay has passed; until then the
+    // blocks carry the huge dry signal.
+    int loudBlocks = 0;
+    for (; loudBlocks < 16; ++loudBlocks)
+    {
+        juce::AudioBuffer<float> overflow (2, 512);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (overflow.getWritePointer (c), 3.3e34f, 512);
+        processor.processBlock (overflow, midi);
+        ASSERT_TRUE (harness::allFinite (overflow));
+        if (peakOf (overflow) == 0.0f)
+            break;
+    }
+    EXPECT_LT (loudBlocks, 16) << "nothing overflowed";
 
     // Quiet input after the fault: the weight keeps it far below overflow.
     for (int block = 0; block < 8; ++block)

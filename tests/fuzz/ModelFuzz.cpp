@@ -5,6 +5,8 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -54,11 +56,56 @@ void runModel (neural::DSP& model, bool expectFinite)
                     fuzzCheck (std::isfinite (sample), "non-finite model output from sane weights");
     }
 }
+// What a load gave, for comparing two ways of loading the same text.
+template <typename Load>
+std::string outcomeOf (Load&& load)
+{
+    try
+    {
+        neural::dspData record;
+        auto model = load (record);
+        std::string outcome = "loaded " + record.version + " " + record.architecture + " " + record.config.dump() + " "
+                              + std::to_string (record.expected_sample_rate) + " "
+                              + std::to_string (model->GetLoudness()) + " " + std::to_string (record.weights.size());
+        for (const auto weight : record.weights)
+            outcome += " " + std::to_string (weight);
+        return outcome;
+    }
+    catch (const std::exception& error)
+    {
+        return error.what();
+    }
+}
+
+// The loader reads a file in one pass, building values only for the keys it
+// uses; reading the whole document first must give the same model or the
+// same error, except where only the one-pass reader has a limit.
+void checkAgreesWithTheWholeDocument (std::string_view text)
+{
+    const auto onePass = outcomeOf ([&] (neural::dspData& record) { return neural::get_dsp_from_text (text, record); });
+    if (onePass.find ("the limit for a model file") != std::string::npos)
+        return;
+
+    nlohmann::json document;
+    try
+    {
+        document = nlohmann::json::parse (text);
+    }
+    catch (const nlohmann::json::exception& error)
+    {
+        fuzzCheck (onePass == error.what(), "one pass read text that does not parse, or failed otherwise");
+        return;
+    }
+    const auto whole = outcomeOf ([&] (neural::dspData& record) { return neural::get_dsp (document, record); });
+    fuzzCheck (onePass == whole, "one-pass reading and the whole document disagree");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     // Through the text entry, so the size and nesting limits are fuzzed too.
+    checkAgreesWithTheWholeDocument ({ reinterpret_cast<const char*> (data), size });
+
     neural::dspData record;
     std::unique_ptr<neural::DSP> model;
     try

@@ -9,6 +9,7 @@
 #include "WindowManagerAtoms.h"
 
 #include "core/PluginProcessor.h"
+#include "presets/PresetFiles.h"
 #include "presets/PresetStore.h"
 #include "ui/Palette.h"
 #include "ui/PluginEditor.h"
@@ -67,7 +68,7 @@ void writeUserPresets (LumivelleProcessor& processor, const juce::File& folder, 
 
 int countUserPresetFiles (const juce::File& folder)
 {
-    return PresetStore::findUserPresetFiles (folder).size();
+    return static_cast<int> (PresetFiles::findUserFiles (folder).size());
 }
 
 //==============================================================================
@@ -202,6 +203,18 @@ void typeText (juce::Component& window, const juce::String& text)
         window.getPeer()->handleKeyPress (juce::KeyPress (static_cast<int> (character), {}, character));
 }
 
+// The pointer moves there, and the window hears of it as from the mouse:
+// after dialogs have come and gone a bare Xvfb does not always report the
+// move to the window under the pointer.
+void movePointerTo (juce::Component& window, juce::Point<int> screenPosition)
+{
+    juce::Desktop::setMousePosition (screenPosition);
+    auto* peer = window.getPeer();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                            peer->globalToLocal (screenPosition.toFloat()), {}, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+}
+
 void pressKey (juce::Component& window, int keyCode)
 {
     window.getPeer()->handleKeyPress (juce::KeyPress (keyCode));
@@ -327,6 +340,8 @@ void checkDialogLooks (Session& s, juce::AlertWindow& dialog)
     if (! s.log.expect (nameField != nullptr, "no text editor named name"))
         return;
     s.log.expect (nameField->getText().isEmpty(), "name field starts with \"" + nameField->getText() + "\"");
+    s.log.expect (nameField->getTitle() == "Preset name",
+                  "the name field's accessible title is \"" + nameField->getTitle() + "\"");
     s.log.expect (juce::Component::getCurrentlyFocusedComponent() == nameField,
                   "the name field does not have the keyboard focus");
 
@@ -363,6 +378,12 @@ void checkDialogLooks (Session& s, juce::AlertWindow& dialog)
     }
 }
 
+juce::AlertWindow* currentDialog()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+}
+
+// Return in the name field saves, as a click on Save does.
 void checkSaving (Session& s)
 {
     auto* dialog = openSaveDialog (s);
@@ -371,7 +392,7 @@ void checkSaving (Session& s)
 
     checkDialogLooks (s, *dialog);
 
-    s.log.setContext ("saving");
+    s.log.setContext ("saving with Return");
     const juce::String name ("Cathedral Night");
     typeText (*dialog, name);
     runMessageLoop (100);
@@ -380,8 +401,7 @@ void checkSaving (Session& s)
 
     savePng (snapshotWindows ({ &s.editor, dialog }), s.snapshotFolder.getChildFile ("save-dialog.png"));
 
-    if (auto* save = findDialogButton (*dialog, "Save"))
-        save->triggerClick();
+    pressKey (*dialog, juce::KeyPress::returnKey);
     runMessageLoop (300);
 
     const auto file = s.presetFolder.getChildFile (name + ".xml");
@@ -390,7 +410,93 @@ void checkSaving (Session& s)
         s.log.expect (xml->hasTagName ("LUMIVELLE_STATE"), "saved file's root is " + xml->getTagName());
     s.log.expect (s.bar.getPresetBox().getText() == name.toUpperCase(),
                   "box shows \"" + s.bar.getPresetBox().getText() + "\" after saving");
-    s.log.expect (juce::Component::getCurrentlyModalComponent() == nullptr, "dialog still modal after Save");
+    s.log.expect (currentDialog() == nullptr, "a dialog is still modal after Return");
+}
+
+// The same name in another case is the same preset: the bar asks before
+// replacing it, and Return in that question replaces it.
+void checkReplacing (Session& s)
+{
+    auto* dialog = openSaveDialog (s);
+    if (dialog == nullptr)
+        return;
+
+    s.log.setContext ("replacing");
+    const auto filesBefore = countUserPresetFiles (s.presetFolder);
+    typeText (*dialog, "CATHEDRAL night");
+    if (auto* save = findDialogButton (*dialog, "Save"))
+        save->triggerClick();
+    runMessageLoop (300);
+
+    auto* question = currentDialog();
+    if (! s.log.expect (question != nullptr && question->getName() == "Replace Preset",
+                        "saving an existing name in another case asked nothing"))
+        return;
+    focusLikeAWindowManager (*question);
+    savePng (snapshotWindows ({ &s.editor, question }), s.snapshotFolder.getChildFile ("replace-dialog.png"));
+
+    pressKey (*question, juce::KeyPress::returnKey);
+    runMessageLoop (300);
+    s.log.expect (currentDialog() == nullptr, "a dialog is still modal after replacing");
+    s.log.expect (countUserPresetFiles (s.presetFolder) == filesBefore, "replacing added a file");
+    s.log.expect (s.bar.getPresetBox().getText() == "CATHEDRAL NIGHT",
+                  "box shows \"" + s.bar.getPresetBox().getText() + "\" after replacing");
+}
+
+// A save that fails says so in a dialog of the editor's style, and the box
+// selects nothing new.
+void checkAFailedSave (Session& s)
+{
+    s.bar.getPresetBox().setSelectedId (PresetStore::defaultItemId + 1, juce::dontSendNotification);
+    auto* dialog = openSaveDialog (s);
+    if (dialog == nullptr)
+        return;
+
+    s.log.setContext ("a failed save");
+    const auto filesBefore = countUserPresetFiles (s.presetFolder);
+    // One byte more than a file name may hold, with the extension.
+    typeText (*dialog, juce::String::repeatedString ("n", 252));
+    pressKey (*dialog, juce::KeyPress::returnKey);
+    runMessageLoop (300);
+
+    auto* failure = currentDialog();
+    if (! s.log.expect (failure != nullptr && failure->getName() == "Preset Not Saved",
+                        "a failed save showed no dialog"))
+        return;
+    s.log.expect (failure->getDescription().contains ("could not be saved: File name too long"),
+                  "the failure reads \"" + failure->getDescription() + "\"");
+    const auto image = failure->createComponentSnapshot (failure->getLocalBounds());
+    s.log.expect (image.getPixelAt (4, image.getHeight() / 2) == juce::Colour (0xFF16111Eu),
+                  "the failure dialog's background is " + describe (image.getPixelAt (4, image.getHeight() / 2)));
+    focusLikeAWindowManager (*failure);
+    savePng (snapshotWindows ({ &s.editor, failure }), s.snapshotFolder.getChildFile ("save-failed.png"));
+
+    pressKey (*failure, juce::KeyPress::escapeKey);
+    runMessageLoop (300);
+    s.log.expect (currentDialog() == nullptr, "the failure dialog is still open after Escape");
+    s.log.expect (countUserPresetFiles (s.presetFolder) == filesBefore, "the preset folder changed");
+    s.log.expect (s.bar.getPresetBox().getSelectedId() == PresetStore::defaultItemId + 1, "the selection changed");
+    s.bar.getPresetBox().setSelectedId (PresetStore::defaultItemId, juce::dontSendNotification);
+}
+
+// The icon-only save button tells what it does when the pointer rests on it.
+void checkSaveButtonTooltip (Session& s)
+{
+    s.log.setContext ("save button tooltip");
+    auto* saveButton = findButtonNamed (s.bar, "Save");
+    if (saveButton == nullptr)
+        return;
+    s.log.expect (saveButton->getTooltip().isNotEmpty(), "the save button has no tooltip");
+
+    movePointerTo (s.editor, saveButton->getScreenBounds().getCentre());
+    runMessageLoop (1500);
+    bool shown = false;
+    for (auto* child : s.editor.getChildren())
+        if (auto* tooltips = dynamic_cast<juce::TooltipWindow*> (child))
+            shown = shown || (tooltips->isVisible() && tooltips->getTipFor (*saveButton) == saveButton->getTooltip());
+    s.log.expect (shown, "no tooltip shows while the pointer rests on the save button");
+    movePointerTo (s.editor, s.editor.getScreenBounds().getTopLeft() + juce::Point<int> (5, 5));
+    runMessageLoop (200);
 }
 
 // Leaving the dialog without saving writes nothing and keeps the selection.
@@ -499,7 +605,10 @@ int runChecks (const juce::File& snapshotFolder)
     checkDropDown (session, names.size());
     checkDropDownFromTheKeyboard (session);
     checkSaving (session);
+    checkReplacing (session);
+    checkAFailedSave (session);
     checkLeavingWithoutSaving (session);
+    checkSaveButtonTooltip (session);
     checkAVeryLongList (session, processor);
 
     created.reset();

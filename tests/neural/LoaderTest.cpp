@@ -1,10 +1,13 @@
 #include "tests/support/TemporaryFolder.h"
 #include "RunModel.h"
+#include "neural/RegularFile.h"
 #include "neural/dsp.h"
 #include "tests/support/SmallStack.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,14 @@ bool failed_as (Failure failure, const std::exception& error)
     return false;
 }
 
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
 bool is_json_failure (Failure failure)
 {
     return failure == Failure::json_parse_error || failure == Failure::json_type_error;
@@ -86,6 +97,10 @@ TEST (Loader, EveryFailureIsAnExceptionWithItsMessage)
         { "no weights", model ("0.7.0", good_config), Failure::runtime_error,
           "Corrupted model file is missing weights." },
         { "weights not numbers", model ("0.7.0", good_config + R"(, "weights": ["a"])"), Failure::json_type_error, "" },
+        { "weights an object", model ("0.7.0", good_config + R"(, "weights": {"0": 1.0})"), Failure::json_type_error,
+          "" },
+        { "a weight an array", model ("0.7.0", good_config + R"(, "weights": [0.5, [0.25], 1])"),
+          Failure::json_type_error, "" },
         { "architecture not a string", model ("0.7.0", R"("architecture": 1, "config": {}, "weights": [])"),
           Failure::json_type_error, "" },
         { "sample rate null", model ("0.7.0", good_config + ", " + good_weights + R"(, "sample_rate": null)"),
@@ -119,6 +134,9 @@ TEST (Loader, EveryFailureIsAnExceptionWithItsMessage)
           Failure::runtime_error, "Channel counts above 64 are not supported" },
         { "bias weight without bias", linear_model (R"({"receptive_field": 2, "bias": false})", "[1.0, 0.0, 0.5]"),
           Failure::runtime_error, "Params vector does not match expected size based on architecture parameters" },
+        { "config of too many values",
+          linear_model (R"({"receptive_field": 2, "bias": false, "x": [)" + repeated ("0, ", 5000) + "0]}"),
+          Failure::runtime_error, "Model file's \"config\" holds more than 4096 values, the limit for a model file." },
     };
 
     TemporaryFolder folder;
@@ -241,4 +259,95 @@ TEST (Loader, OversizedOrDeeplyNestedFilesAreRefusedBeforeReading)
             // Brackets inside strings are text, not structure.
             EXPECT_NE (neural::get_dsp (deepInStrings), nullptr);
         });
+}
+
+// A FIFO would block the loader until something writes to it, and a link to
+// /dev/zero would read for ever: only regular files are read, and the rest
+// is refused at once. Each load runs under a time limit, so a reader that
+// blocks fails here instead of hanging the suite.
+TEST (Loader, OnlyRegularFilesAreRead)
+{
+    TemporaryFolder folder;
+    const auto good = folder.write ("good.tonemodel", model ("0.7.0", good_config + ", " + good_weights));
+    const auto files = makeSpecialFiles (folder.path, ".tonemodel", good);
+    const std::map<std::string, std::string> refusals {
+        { "a FIFO", "Model file is a FIFO (named pipe), not a regular file." },
+        { "a link to /dev/zero", "Model file is a device, not a regular file." },
+        { "a folder", "Model file is a folder, not a regular file." },
+    };
+
+    for (const auto& file : files)
+    {
+        std::string outcome;
+        const auto load = [&]
+        {
+            try
+            {
+                outcome = neural::get_dsp (file.path) != nullptr ? "loaded" : "null";
+            }
+            catch (const std::exception& error)
+            {
+                outcome = error.what();
+            }
+        };
+        ASSERT_TRUE (returnsWithin (std::chrono::seconds (5), load, { files[0].path })) << file.what << " blocked";
+        EXPECT_EQ (outcome, file.isRegular ? "loaded" : refusals.at (file.what)) << file.what;
+    }
+}
+
+// A file may report a size that is not its length (this one reports 0 and
+// holds about a kilobyte): reading stops past the limit all the same.
+TEST (Loader, ReadingStopsAtTheLimitWhateverTheSizeReported)
+{
+    ASSERT_EQ (std::filesystem::file_size ("/proc/self/status"), 0u);
+    EXPECT_EQ (neural::read_regular_file ("/proc/self/status", 64).outcome, neural::FileText::Outcome::too_large);
+    const auto whole = neural::read_regular_file ("/proc/self/status", 1 << 20);
+    EXPECT_EQ (whole.outcome, neural::FileText::Outcome::read);
+    EXPECT_GT (whole.text.size(), 64u);
+}
+
+// The loader reads its keys in one pass and builds nothing for the rest; it
+// must agree with reading the whole document first, where keys repeat (the
+// last one counts), where metadata is not an object, and past a bulk of
+// values it does not read.
+TEST (Loader, OnePassReadingAgreesWithTheWholeDocument)
+{
+    const std::string bulk = R"("notes": [)" + repeated ("{}, ", 200000) + R"({"x": [[["]]]"]]]}])";
+    const std::string cases[] {
+        model ("0.7.0", good_config + R"(, "weights": [9], "metadata": {"loudness": -20, )" + bulk
+                            + R"(, "loudness": -18}, "weights": [0.5, 0.25, 0.125], "sample_rate": 44100)"),
+        model ("0.7.0", good_config + ", " + good_weights + R"(, "metadata": [1, {"loudness": 3}])"),
+        model ("0.7.0", good_config + ", " + good_weights + R"(, "metadata": {"loudness": [1]})"),
+        model ("0.7.0", good_config + ", " + good_weights + R"(, "extra": {)" + bulk
+                            + R"(}, "config": {"receptive_field": 3, "bias": false})"),
+        R"({"weights": [1, 2], "version": "0.6.0", "config": {"bias": true, "receptive_field": 1}, "architecture": "Linear"})",
+        R"({"weights": 1, "version": "0.6.0", "config": {}, "architecture": "Linear"})",
+        R"([{"version": "0.6.0"}])",
+    };
+
+    const auto outcome = [] (auto&& load)
+    {
+        try
+        {
+            neural::dspData record;
+            auto loaded = load (record);
+            return "gain " + std::to_string (loaded->GetLoudness()) + ", rate "
+                   + std::to_string (loaded->GetExpectedSampleRate()) + ", output "
+                   + testing::PrintToString (run (*loaded, { 1.0f, 0.0f, 0.0f })) + ", weights "
+                   + testing::PrintToString (record.weights) + ", config " + record.config.dump();
+        }
+        catch (const std::exception& error)
+        {
+            return std::string ("refused: ") + error.what();
+        }
+    };
+
+    for (const auto& text : cases)
+    {
+        const auto one_pass =
+            outcome ([&] (neural::dspData& record) { return neural::get_dsp_from_text (text, record); });
+        const auto whole =
+            outcome ([&] (neural::dspData& record) { return neural::get_dsp (nlohmann::json::parse (text), record); });
+        EXPECT_EQ (one_pass, whole) << text.substr (0, 160);
+    }
 }

@@ -36,7 +36,27 @@ protected:
         {
             openedURLs.push_back (url.toString (false));
         };
+        bar->showDialog = [this] (const PresetDialog& dialog, PresetDialog::Callback onClose)
+        {
+            dialogs.push_back ({ dialog, std::move (onClose) });
+        };
         return *bar;
+    }
+
+    // The dialog shown last, still open, as "Title: message"; empty when none is.
+    juce::String openDialog() const
+    {
+        return dialogs.empty() ? juce::String() : dialogs.back().dialog.title + ": " + dialogs.back().dialog.message;
+    }
+
+    // Closes the dialog shown last as a click on the button with this result
+    // would, with this text in its name field.
+    void answerDialog (int result, const juce::String& typedName = {})
+    {
+        ASSERT_FALSE (dialogs.empty()) << "no dialog to answer";
+        auto shown = std::move (dialogs.back());
+        dialogs.pop_back();
+        shown.onClose (result, typedName);
     }
 
     void writeFile (const juce::String& name, const juce::String& content)
@@ -103,4 +123,11 @@ protected:
     juce::File folder = PresetStore::getDefaultPresetFolder();
     std::unique_ptr<PresetBar> bar;
     std::vector<juce::String> openedURLs;
+
+    struct ShownDialog
+    {
+        PresetDialog dialog;
+        PresetDialog::Callback onClose;
+    };
+    std::vector<ShownDialog> dialogs;
 };

@@ -1,5 +1,8 @@
 #include "FactoryPresetTable.h"
 #include "PresetBarFixture.h"
+#include "tests/support/SpecialFiles.h"
+
+#include <fstream>
 
 namespace
 {
@@ -150,4 +153,66 @@ TEST_F (PresetList, AUserPresetLoadsItsState)
 
     EXPECT_FLOAT_EQ (valueOf ("fly"), 11.0f);
     EXPECT_FLOAT_EQ (valueOf ("reverb_width"), 100.0f);
+}
+
+// Equal names are told apart: a user preset named like a built-in entry is
+// marked as the user's, and files whose names differ only in case show
+// their file names. Each entry loads its own file.
+TEST_F (PresetList, UserPresetsThatShareANameAreMarked)
+{
+    const std::pair<const char*, float> files[] {
+        { "Dark Halls.xml", 4.0f }, { "foo.xml", 5.0f }, { "FOO.xml", 6.0f },
+        { "default.xml", 7.0f },    { "Pad.xml", 8.0f },
+    };
+    for (const auto& [name, fly] : files)
+        writeFile (name, stateWithFly (fly));
+    makeBar();
+
+    auto expected = builtInNames;
+    expected.addArray ({ "DARK HALLS (USER)", "DEFAULT (USER)", "FOO (FOO.xml)", "FOO (foo.xml)", "PAD" });
+    EXPECT_EQ (itemNames(), expected);
+
+    const auto factoryDarkHalls = juce::String (FactoryPresetTable::presets[3].reverbValues[0]).getFloatValue();
+    const std::pair<int, float> loads[] {
+        { 7, 4.0f }, { 8, 7.0f }, { 9, 6.0f }, { 10, 5.0f }, { 11, 8.0f }, { 5, factoryDarkHalls },
+    };
+    for (const auto& [id, fly] : loads)
+    {
+        bar->getPresetBox().setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (valueOf ("fly"), fly) << bar->getPresetBox().getText();
+    }
+}
+
+// A name from another system's encoding shows what it can (Latin-1 where
+// that is printable, U+FFFD where not) and still opens its own file.
+TEST_F (PresetList, NamesThatAreNotUtf8AreListedReadablyAndLoad)
+{
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto native =
+        std::filesystem::path (folder.getFullPathName().toStdString()) / std::string ("Caf\xe9 \x81.xml");
+    std::ofstream (native) << stateWithFly (9.0f);
+    makeBar();
+
+    ASSERT_EQ (itemNames().size(), 7);
+    EXPECT_EQ (itemNames()[6], juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xef\xbf\xbd")).toUpperCase());
+    bar->getPresetBox().setSelectedId (7, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (valueOf ("fly"), 9.0f);
+}
+
+// Only regular files are presets: a FIFO, a link to /dev/zero or a folder
+// named *.xml is not listed, so the bar never opens one; listing never opens
+// any file. A link to a preset is one.
+TEST_F (PresetList, OnlyRegularFilesAreListedAndNothingBlocks)
+{
+    writeFile ("Good.xml", stateWithFly (5.0f));
+    const auto special = makeSpecialFiles (std::filesystem::path (folder.getFullPathName().toStdString()), ".xml",
+                                           folder.getChildFile ("Good.xml").getFullPathName().toStdString());
+
+    ASSERT_TRUE (returnsWithin (std::chrono::seconds (5), [&] { makeBar(); }, { special[0].path }));
+    auto expected = builtInNames;
+    expected.addArray ({ "GOOD", "LINK" });
+    EXPECT_EQ (itemNames(), expected);
+
+    bar->getPresetBox().setSelectedId (8, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (valueOf ("fly"), 5.0f);
 }

@@ -96,17 +96,55 @@ TEST_F (PresetSave, KeepsTheTypedExtensionAsPartOfTheName)
     EXPECT_EQ (bar->getPresetBox().getText(), "X.XML");
 }
 
-TEST_F (PresetSave, ReplacesAPresetOfTheSameName)
+// Names that differ only in case are one preset: saving over one, in any
+// case, asks first and then replaces that file, keeping its name.
+TEST_F (PresetSave, SavingOverAnExistingNameInAnyCaseAsksFirst)
+{
+    const std::pair<const char*, const char*> cases[] { { "Verb.xml", "Verb" },
+                                                        { "foo.xml", "FOO" },
+                                                        { "FOO.xml", "foo" } };
+    for (const auto& [existing, typed] : cases)
+    {
+        SCOPED_TRACE (typed);
+        folder.deleteRecursively();
+        writeFile (existing, stateWithFly (2.0f));
+        makeBar();
+        setValue ("fly", 8.0f);
+
+        bar->finishSavePreset (1, typed);
+        EXPECT_EQ (openDialog(), "Replace Preset: A preset named \"" + juce::String (typed).toUpperCase()
+                                     + "\" already exists. Replace it?");
+        answerDialog (0);
+        EXPECT_TRUE (folder.getChildFile (existing).loadFileAsString().contains (R"(<PARAM id="fly" value="2.0"/>)"))
+            << "Cancel kept the file";
+
+        bar->finishSavePreset (1, typed);
+        answerDialog (1);
+        EXPECT_TRUE (dialogs.empty());
+        ASSERT_EQ (folderContents().size(), 1);
+        EXPECT_EQ (folderContents()[0].getFileName(), existing);
+        EXPECT_TRUE (folder.getChildFile (existing).loadFileAsString().contains (R"(<PARAM id="fly" value="8.0"/>)"));
+        EXPECT_EQ (itemNames().size(), 7);
+        EXPECT_EQ (bar->getPresetBox().getSelectedId(), 7);
+    }
+}
+
+// The temporary file has a short name of its own: a name whose final file
+// name fits saves, however close to the limit, in bytes of any width.
+TEST_F (PresetSave, LongNamesSaveWhenTheirFileNameFits)
 {
     makeBar();
-    setValue ("fly", 2.0f);
-    bar->finishSavePreset (1, "Verb");
-    setValue ("fly", 8.0f);
-    bar->finishSavePreset (1, "Verb");
-
-    EXPECT_EQ (folderContents().size(), 1);
-    EXPECT_EQ (itemNames().size(), 7);
-    EXPECT_TRUE (folder.getChildFile ("Verb.xml").loadFileAsString().contains (R"(<PARAM id="fly" value="8.0"/>)"));
+    const juce::String names[] { juce::String::repeatedString ("x", 251),
+                                 juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 125) + "x" };
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        bar->finishSavePreset (1, name);
+        EXPECT_TRUE (dialogs.empty()) << openDialog();
+        EXPECT_TRUE (folder.getChildFile (name + ".xml").existsAsFile());
+        EXPECT_EQ (bar->getPresetBox().getText(), name.toUpperCase());
+    }
+    EXPECT_EQ (folderContents().size(), 2) << "no temporary file is left";
 }
 
 TEST_F (PresetSave, ABlankNameOrCancelWritesNothing)
@@ -122,22 +160,36 @@ TEST_F (PresetSave, ABlankNameOrCancelWritesNothing)
     EXPECT_EQ (bar->getPresetBox().getSelectedId(), 3) << "the list was left as it was";
 }
 
-TEST_F (PresetSave, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
+// A failure must not look like success: it is told in a dialog, nothing
+// is left behind, and the box does not select the old preset of that name
+// as if it had been saved.
+TEST_F (PresetSave, AFailedSaveIsToldAndChangesNothing)
 {
     writeFile ("Keep.xml", stateWithFly (2.0f));
     const auto before = folder.getChildFile ("Keep.xml").loadFileAsString();
     makeBar();
+    bar->getPresetBox().setSelectedId (3, juce::dontSendNotification);
     setValue ("fly", 9.0f);
 
     {
         ScopedFailingWrites failing (folder);
         bar->finishSavePreset (1, "Keep");
+        answerDialog (1); // replace it
+        EXPECT_EQ (openDialog(), "Preset Not Saved: \"KEEP\" could not be saved: writing failed (File too large).");
+        answerDialog (1);
         bar->finishSavePreset (1, "New One");
+        EXPECT_EQ (openDialog(), "Preset Not Saved: \"NEW ONE\" could not be saved: writing failed (File too large).");
+        answerDialog (1);
     }
+
+    bar->finishSavePreset (1, juce::String::repeatedString ("x", 252));
+    EXPECT_EQ (openDialog(), "Preset Not Saved: \"" + juce::String::repeatedString ("X", 39)
+                                 + juce::String::charToString (0x2026) + "\" could not be saved: File name too long.");
 
     EXPECT_EQ (folder.getChildFile ("Keep.xml").loadFileAsString(), before);
     ASSERT_EQ (folderContents().size(), 1) << folderContents()[1].getFullPathName();
     EXPECT_EQ (itemNames().size(), 7);
+    EXPECT_EQ (bar->getPresetBox().getSelectedId(), 3);
 }
 
 TEST_F (PresetSave, DoesNotRecreateAFolderRemovedSinceTheBarWasBuilt)
@@ -148,6 +200,9 @@ TEST_F (PresetSave, DoesNotRecreateAFolderRemovedSinceTheBarWasBuilt)
     bar->finishSavePreset (1, "Orphan");
 
     EXPECT_FALSE (folder.exists());
+    EXPECT_TRUE (openDialog().startsWith (
+        "Preset Not Saved: \"ORPHAN\" could not be saved: the preset folder cannot be written to"))
+        << openDialog();
     EXPECT_EQ (bar->getPresetBox().getSelectedId(), 1);
 }
 
