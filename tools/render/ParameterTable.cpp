@@ -39,9 +39,9 @@ juce::String ParameterTable::describe()
     for (const auto& spec : parameterSpecs)
     {
         const auto& help = helpOf (spec.param);
-        text << "  " << juce::String (spec.id).paddedRight (' ', 18) << spec.name << ": "
-             << number (spec.start) << " to " << withUnit (spec.end, help.unit) << ", default "
-             << withUnit (spec.defaultValue, help.unit) << ".\n"
+        text << "  " << juce::String (spec.id).paddedRight (' ', 18) << spec.name << ": " << number (spec.start)
+             << " to " << withUnit (spec.end, help.unit) << ", default " << withUnit (spec.defaultValue, help.unit)
+             << ".\n"
              << wrapped (juce::String (help.description) + ".", 20, 60);
     }
     return text;
