@@ -49,6 +49,9 @@ EQPanel::EQPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq) : para
             parameters, proxyParameterIDs[k], proxies[k]);
 
     createHandleControls();
+    // A click focuses the handle it grabs, or nothing (mouseDown); JUCE
+    // would hand the focus to the first handle.
+    setMouseClickGrabsKeyboardFocus (false);
     startTimer (33);
 }
 
@@ -63,17 +66,18 @@ void EQPanel::createHandleControls()
     {
         return [this, band]
         {
-            return handleLabelText (band);
+            return accessibleValueText (band);
         };
     };
 
-    handleControls[static_cast<size_t> (highPassBand)] = std::make_unique<EQHandleControl> (
-        "High-pass", "high-pass frequency of the reverb", slider (highPassProxy), nullptr, text (highPassBand));
-    handleControls[static_cast<size_t> (bellBand)] =
-        std::make_unique<EQHandleControl> ("Bell", "frequency and gain of the low-mid bell; scroll over it to adjust Q",
-                                           slider (bellFreqProxy), &slider (bellGainProxy), text (bellBand));
+    handleControls[static_cast<size_t> (highPassBand)] =
+        std::make_unique<EQHandleControl> ("High-pass", "high-pass frequency of the reverb", slider (highPassProxy),
+                                           nullptr, nullptr, text (highPassBand));
+    handleControls[static_cast<size_t> (bellBand)] = std::make_unique<EQHandleControl> (
+        "Bell", "frequency and gain of the low-mid bell; Shift with Up or Down, or scroll over it, to adjust Q",
+        slider (bellFreqProxy), &slider (bellGainProxy), &slider (bellQProxy), text (bellBand));
     handleControls[static_cast<size_t> (lowPassBand)] = std::make_unique<EQHandleControl> (
-        "Low-pass", "low-pass frequency of the output", slider (lowPassProxy), nullptr, text (lowPassBand));
+        "Low-pass", "low-pass frequency of the output", slider (lowPassProxy), nullptr, nullptr, text (lowPassBand));
 
     for (size_t band = 0; band < handleControls.size(); ++band)
     {
@@ -145,6 +149,17 @@ juce::String EQPanel::lowPassLabel (float frequency)
     if (frequency >= 1000.0f)
         return juce::String (frequency / 1000.0f, 1) + " kHz";
     return highPassLabel (frequency);
+}
+
+juce::String EQPanel::accessibleValueText (int band) const
+{
+    const auto values = handleValues();
+    if (band != bellBand)
+        return labelText (band, values);
+
+    const auto gain = values.bellGain;
+    return juce::String (juce::roundToInt (values.bellFrequency)) + " Hz, " + (gain >= 0.0f ? "+" : "")
+           + juce::String (gain, 1) + " dB, Q " + juce::String (values.bellQ, 2);
 }
 
 juce::String EQPanel::bellLabel (float frequency, float gain, float q)
@@ -265,6 +280,11 @@ void EQPanel::mouseMove (const juce::MouseEvent& e)
 void EQPanel::mouseDown (const juce::MouseEvent& e)
 {
     dragBand = findNearestBand (e.position);
+    // The keys then move what the pointer just moved.
+    if (dragBand != noBand)
+        getHandleControl (dragBand).grabKeyboardFocus();
+    else
+        unfocusAllComponents();
     hoverBell = dragBand == bellBand;
     repaint();
 }

@@ -81,6 +81,9 @@ public:
     // Where the labels, the scroll hint and the axis labels go right now.
     EQLabelPlacement::Placement labelPlacement() const;
     juce::String handleLabelText (int band) const;
+    // What accessibility clients read as a handle's value: its label, and
+    // for the bell each of frequency, gain and Q with its unit.
+    juce::String accessibleValueText (int band) const;
 
     // Handle label texts.
     static juce::String highPassLabel (float frequency);

@@ -20,6 +20,9 @@ void KnobValueEditor::show (juce::Slider& knob, juce::Rectangle<float> area)
     editor->setColour (juce::CaretComponent::caretColourId, Palette::goldText);
     editor->setJustification (juce::Justification::centred);
     editor->setSelectAllWhenFocused (true);
+    // Screen readers announce the field by what it sets.
+    editor->setTitle (knob.getTitle() + " value");
+    editor->setDescription ("Type a value and press Return");
 
     const juce::Rectangle<int> rounded { juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
                                          juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()) };

@@ -62,6 +62,9 @@ public:
         removeFromDesktop();
     }
 
+    // The window keeps its content's size, as a plug-in window does.
+    void childBoundsChanged (juce::Component* child) override { setSize (child->getWidth(), child->getHeight()); }
+
     // Typing a key on the keyboard: the peer hands it to the focused component.
     bool pressKey (const juce::KeyPress& key) { return getPeer()->handleKeyPress (key); }
 
