@@ -52,7 +52,11 @@ EQPanel::EQPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq) : para
     // A click focuses the handle it grabs, or nothing (mouseDown); JUCE
     // would hand the focus to the first handle.
     setMouseClickGrabsKeyboardFocus (false);
-    startTimer (33);
+
+    // Host automation reaches the proxies through their attachments too.
+    for (auto& proxy : proxies)
+        proxy.addListener (this);
+    updateCurve();
 }
 
 // Keyboard and screen-reader access to the handles, in band order.
@@ -95,6 +99,8 @@ void EQPanel::placeHandleControls()
 EQPanel::~EQPanel()
 {
     stopTimer();
+    for (auto& proxy : proxies)
+        proxy.removeListener (this);
     spectrum.reset();
     for (auto& control : handleControls)
         control.reset();
@@ -234,9 +240,35 @@ void EQPanel::resized()
 void EQPanel::showSpectrumOf (SpectrumTap& tap)
 {
     spectrum = std::make_unique<SpectrumView> (tap);
+    startTimer (quietIntervalMs);
 }
 
 void EQPanel::timerCallback()
+{
+    if (spectrum == nullptr)
+        return;
+
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto before = spectrum->paintedArea (w, h);
+    const auto interval = getTimerInterval();
+
+    if (spectrum->tick (static_cast<float> (interval) / 1000.0f))
+        repaint (before.getUnion (spectrum->paintedArea (w, h)).getSmallestIntegerContainer());
+
+    const auto next = spectrum->isHearingSound() ? spectrumIntervalMs : quietIntervalMs;
+    if (next != interval)
+        startTimer (next);
+}
+
+void EQPanel::sliderValueChanged (juce::Slider*)
+{
+    updateCurve();
+    placeHandleControls();
+    repaint();
+}
+
+void EQPanel::updateCurve()
 {
     const auto highPass = proxyValue (highPassProxy);
     const auto bellFreq = proxyValue (bellFreqProxy);
@@ -258,12 +290,6 @@ void EQPanel::timerCallback()
                                             * bellCoefficients.getMagnitudeForFrequency (f, displaySampleRate)
                                             * lowPassCoefficients.getMagnitudeForFrequency (f, displaySampleRate));
     }
-
-    if (spectrum != nullptr)
-        spectrum->tick (static_cast<float> (getTimerInterval()) / 1000.0f);
-
-    placeHandleControls();
-    repaint();
 }
 
 //==============================================================================
@@ -273,6 +299,17 @@ void EQPanel::mouseMove (const juce::MouseEvent& e)
     if (hovering != hoverBell)
     {
         hoverBell = hovering;
+        repaint();
+    }
+}
+
+void EQPanel::mouseExit (const juce::MouseEvent&)
+{
+    // The bell's label and the scroll hint go with the pointer, unless a
+    // drag holds them.
+    if (hoverBell && dragBand == noBand)
+    {
+        hoverBell = false;
         repaint();
     }
 }

@@ -102,11 +102,26 @@ juce::String EQPanel::handleLabelText (int band) const
 EQLabelPlacement::Placement EQPanel::labelPlacement() const
 {
     return EQLabelPlacement::place (labelInput (static_cast<float> (getWidth()), static_cast<float> (getHeight()),
-                                                handleValues(), hoverBell, dragBand));
+                                                handleValues(), hoverBell, dragBand, spectrum != nullptr));
+}
+
+std::array<juce::Rectangle<float>, 3> EQPanel::spectrumScaleLabelAreas (float h)
+{
+    const auto font = EditorFonts::georgia (13.0f, juce::Font::plain);
+    std::array<juce::Rectangle<float>, 3> areas;
+    for (size_t i = 0; i < areas.size(); ++i)
+    {
+        const auto level = SpectrumView::labelledLevelsDb[i];
+        const auto width = std::ceil (font.getStringWidthFloat (SpectrumView::labelText (level)));
+        const auto bottom = SpectrumView::yForLevel (level, h) - 1.0f; // just above its grid line
+        areas[i] = { EQLabelPlacement::edgeMargin, bottom - EQLabelPlacement::axisLabelHeight, width,
+                     EQLabelPlacement::axisLabelHeight };
+    }
+    return areas;
 }
 
 EQLabelPlacement::Input EQPanel::labelInput (float w, float h, const HandleValues& values, bool bellHovered,
-                                             int draggedBand)
+                                             int draggedBand, bool spectrumShown)
 {
     const auto labelFont = EditorFonts::georgia (16.0f, juce::Font::bold);
 
@@ -128,6 +143,9 @@ EQLabelPlacement::Input EQPanel::labelInput (float w, float h, const HandleValue
     // The window's corner resizer sits over this corner.
     input.keepClear.push_back ({ w - CornerResizer::largestDesignSize, h - CornerResizer::largestDesignSize,
                                  CornerResizer::largestDesignSize, CornerResizer::largestDesignSize });
+    if (spectrumShown)
+        for (const auto& area : spectrumScaleLabelAreas (h))
+            input.keepClear.push_back (area);
     return input;
 }
 
@@ -165,6 +183,15 @@ void EQPanel::paintTexts (juce::Graphics& g) const
     const char* axisTexts[] { "100", "1k", "10k" };
     for (size_t i = 0; i < placement.axisLabels.size(); ++i)
         g.drawText (axisTexts[i], placement.axisLabels[i], juce::Justification::centred, false);
+
+    // The spectrum's own scale, at the left edge.
+    if (spectrum != nullptr)
+    {
+        const auto areas = spectrumScaleLabelAreas (static_cast<float> (getHeight()));
+        for (size_t i = 0; i < areas.size(); ++i)
+            g.drawText (SpectrumView::labelText (SpectrumView::labelledLevelsDb[i]), areas[i],
+                        juce::Justification::centredLeft, false);
+    }
 }
 
 void EQPanel::paint (juce::Graphics& g)

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+#include <vector>
+
 // A desktop window without a display. Its peer only pretends to be on
 // screen and focused, which is all JUCE needs for keyboard focus, key
 // presses routed through the peer as typing is, and accessibility handlers
@@ -34,11 +37,14 @@ public:
     void toBehind (juce::ComponentPeer*) override {}
     bool isFocused() const override { return true; }
     void grabFocus() override {}
-    void repaint (const juce::Rectangle<int>&) override {}
+    // Kept, so tests can see what the window was asked to repaint.
+    void repaint (const juce::Rectangle<int>& area) override { repaints.push_back (area); }
     void performAnyPendingRepaintsNow() override {}
     void setAlpha (float) override {}
     juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
     void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+    std::vector<juce::Rectangle<int>> repaints;
 
 private:
     juce::Rectangle<int> bounds;
@@ -64,6 +70,13 @@ public:
 
     // The window keeps its content's size, as a plug-in window does.
     void childBoundsChanged (juce::Component* child) override { setSize (child->getWidth(), child->getHeight()); }
+
+    // The areas repainted since the last call, in window coordinates.
+    std::vector<juce::Rectangle<int>> takeRepaints()
+    {
+        auto& log = static_cast<HeadlessPeer*> (getPeer())->repaints;
+        return std::exchange (log, {});
+    }
 
     // Typing a key on the keyboard: the peer hands it to the focused component.
     bool pressKey (const juce::KeyPress& key) { return getPeer()->handleKeyPress (key); }

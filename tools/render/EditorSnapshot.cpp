@@ -55,13 +55,12 @@ void showChosenPreset (LumivelleEditor& editor, const juce::String& preset)
 }
 
 // Plays the demo phrase through the processor as a host would, the EQ panel
-// ticking every 33 ms of audio, and stops where the tail is full: the
-// spectrum then looks as it would a moment into playback.
+// ticking at its timer's interval of audio time, and stops where the tail is
+// full: the spectrum then looks as it would a moment into playback.
 void feedSpectrum (LumivelleProcessor& processor, EQPanel& panel)
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
-    const auto tickSamples = static_cast<int> (rate * panel.getTimerInterval() / 1000.0);
     auto phrase = makeDemoPhrase (rate);
     processor.prepareToPlay (rate, blockSize);
 
@@ -73,6 +72,8 @@ void feedSpectrum (LumivelleProcessor& processor, EQPanel& panel)
                                         juce::jmin (blockSize, stopAt - start));
         processor.processBlock (block, midi);
         sinceTick += block.getNumSamples();
+        // The interval shortens once the panel hears sound.
+        const auto tickSamples = static_cast<int> (rate * panel.getTimerInterval() / 1000.0);
         if (sinceTick >= tickSamples)
         {
             panel.timerCallback();
