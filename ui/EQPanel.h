@@ -83,9 +83,17 @@ public:
     // What the label placement works from for a panel of the given size:
     // handle positions and label widths measured in the label fonts.
     static EQLabelPlacement::Input labelInput (float width, float height, const HandleValues&, bool bellHovered,
-                                               int draggedBand, bool spectrumShown = false);
+                                               int draggedBand, bool spectrumShown = false,
+                                               float axisFontHeight = designAxisFontHeight);
+
+    // The frequency axis labels' font: the design's 13 units, larger where
+    // that would be under 9 physical pixels (on windows narrower than 686).
+    static constexpr float designAxisFontHeight = 13.0f;
+    static constexpr float minimumAxisTextPixels = 9.0f;
+    static float axisFontHeightAt (float physicalPixelsPerUnit);
+    float axisFontHeight() const;
     // Where the spectrum's dBFS scale is labelled, at the panel's left edge.
-    static std::array<juce::Rectangle<float>, 3> spectrumScaleLabelAreas (float height);
+    static std::array<juce::Rectangle<float>, 3> spectrumScaleLabelAreas (float height, float fontHeight);
 
     // Where the labels, the scroll hint and the axis labels go right now.
     EQLabelPlacement::Placement labelPlacement() const;

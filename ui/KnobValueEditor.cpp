@@ -16,6 +16,8 @@ void KnobValueEditor::show (juce::Slider& knob, juce::Rectangle<float> area)
     editor->setColour (juce::TextEditor::textColourId, Palette::goldText);
     editor->setColour (juce::TextEditor::backgroundColourId, Palette::fieldBackground);
     editor->setColour (juce::TextEditor::outlineColourId, Palette::valueEditorOutline);
+    // The field has the focus all the time it is open.
+    editor->setColour (juce::TextEditor::focusedOutlineColourId, Palette::valueEditorOutline);
     editor->setColour (juce::TextEditor::highlightColourId, Palette::fieldHighlight);
     editor->setColour (juce::CaretComponent::caretColourId, Palette::goldText);
     editor->setJustification (juce::Justification::centred);

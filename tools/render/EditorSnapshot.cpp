@@ -133,10 +133,6 @@ void settle (LumivelleEditor& editor, std::optional<float> backdropLevel, std::o
     for (int tick = 0; tick < 5000 && canvas.isTimerRunning(); ++tick)
         canvas.timerCallback();
 
-    // One tick of the equaliser panel draws its curve.
-    if (auto* eq = panel.getEQPanel())
-        eq->timerCallback();
-
     if (hovered)
         panel.mouseEnter (mouseOver (panel.getKnob (*hovered)));
 }
