@@ -160,6 +160,7 @@ TEST (SpectrumView, NothingRepaintsAtRestAndSoundRepaintsOnlyTheSpectrumAtMost30
 
     // Let the backdrop's opening fade and the readouts' repaints after the
     // knobs took their values finish.
+    panel.getCanvas().waitForPaintings();
     for (int i = 0; i < 1000 && (i < MainPanel::readoutRepaintTicks || panel.getCanvas().isTimerRunning()); ++i)
     {
         panel.timerCallback();

@@ -16,9 +16,11 @@ namespace
 // WCAG's relative luminance and contrast ratio.
 double luminance (juce::Colour c)
 {
-    const auto linear = [] (float v) { return v <= 0.04045f ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear (c.getFloatRed()) + 0.7152 * linear (c.getFloatGreen())
-         + 0.0722 * linear (c.getFloatBlue());
+    const auto linear = [] (float v)
+    {
+        return v <= 0.04045f ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear (c.getFloatRed()) + 0.7152 * linear (c.getFloatGreen()) + 0.0722 * linear (c.getFloatBlue());
 }
 
 double contrast (juce::Colour a, juce::Colour b)
@@ -49,6 +51,7 @@ struct Theme : testing::Test
     void settleBackdropAtDecay (float seconds)
     {
         setParameter (ParameterIDs::fly, seconds);
+        panel.getCanvas().waitForPaintings();
         panel.timerCallback();
         for (int i = 0; i < 5000 && panel.getCanvas().isTimerRunning(); ++i)
             panel.getCanvas().timerCallback();
@@ -96,8 +99,8 @@ TEST_F (Theme, TheValueEditorsOutlineIsTheDesignsGoldWhileItHasTheFocus)
     const auto image = field->createComponentSnapshot (field->getLocalBounds());
     const auto expected = Palette::fieldBackground.overlaidWith (Palette::valueEditorOutline);
     const auto w = image.getWidth(), h = image.getHeight();
-    for (auto [x, y] : { std::pair { 0, h / 2 }, std::pair { w - 1, h / 2 }, std::pair { w / 2, 0 },
-                         std::pair { w / 2, h - 1 } })
+    for (auto [x, y] :
+         { std::pair { 0, h / 2 }, std::pair { w - 1, h / 2 }, std::pair { w / 2, 0 }, std::pair { w / 2, h - 1 } })
     {
         const auto p = image.getPixelAt (x, y);
         EXPECT_NEAR (p.getRed(), expected.getRed(), 3) << x << ", " << y;
@@ -141,7 +144,8 @@ TEST_F (Theme, FocusRingsStandOutOnTheLightestAndDarkestBackdrops)
                 double againstOutside = 1.0, againstInside = 1.0;
                 for (float r = radius - 2.5f; r <= radius + 2.5f; r += 0.5f)
                 {
-                    againstOutside = std::max (againstOutside, contrast (at (focused, r), at (unfocused, radius + 4.5f)));
+                    againstOutside =
+                        std::max (againstOutside, contrast (at (focused, r), at (unfocused, radius + 4.5f)));
                     againstInside = std::max (againstInside, contrast (at (focused, r), at (unfocused, radius - 4.5f)));
                 }
                 weakest = std::min ({ weakest, againstOutside, againstInside });

@@ -119,6 +119,7 @@ void settle (LumivelleEditor& editor, std::optional<float> backdropLevel, std::o
 {
     auto& panel = editor.getMainPanel();
     auto& canvas = panel.getCanvas();
+    canvas.waitForPaintings();
 
     // One tick of the panel hands the backdrop its level from the decay.
     panel.timerCallback();
