@@ -50,10 +50,6 @@ struct KnobClicks : testing::Test
 
 TEST_F (KnobClicks, NoClickWithAnyModifierResetsAKnob)
 {
-    turnWithKeys (Knob::mix, 30); // the default is 100
-    const auto mix = valueOf (Knob::mix);
-    ASSERT_NEAR (mix, 30.0f, 1.0e-3f);
-
     const juce::ModifierKeys modifiers[] {
         {},
         juce::ModifierKeys::altModifier,
@@ -62,17 +58,29 @@ TEST_F (KnobClicks, NoClickWithAnyModifierResetsAKnob)
         juce::ModifierKeys::commandModifier,
         juce::ModifierKeys::ctrlAltCommandModifiers | juce::ModifierKeys::shiftModifier,
     };
-    for (const auto& held : modifiers)
-        for (int clicks = 1; clicks <= 3; ++clicks)
-            for (auto at : { faceCentre (Knob::mix), faceCentre (Knob::mix).translated (0.0f, -15.0f),
-                             readoutCentre (Knob::mix) })
-            {
-                click (Knob::mix, at, clicks, held);
-                EXPECT_FLOAT_EQ (valueOf (Knob::mix), mix)
-                    << clicks << " clicks at " << at.toString() << " with " << held.getRawFlags();
-                knob (Knob::fly).grabKeyboardFocus(); // closes any value editor, committing it unchanged
-                ASSERT_FLOAT_EQ (valueOf (Knob::mix), mix);
-            }
+
+    for (auto k : KnobLayout::allKnobs)
+    {
+        turnWithKeys (k, 30); // off every default
+        const auto value = valueOf (k);
+
+        // The face's centre, the caption above it, the readout, and near the
+        // face's rim.
+        const auto centre = faceCentre (k);
+        const auto rim = 0.8f * 0.36f * (float) std::min (knob (k).getWidth(), knob (k).getHeight());
+        for (const auto& held : modifiers)
+            for (int clicks = 1; clicks <= 3; ++clicks)
+                for (auto at :
+                     { centre, centre.translated (0.0f, -15.0f), readoutCentre (k), centre.translated (rim, 0.0f) })
+                {
+                    click (k, at, clicks, held);
+                    EXPECT_FLOAT_EQ (valueOf (k), value) << KnobLayout::caption (k) << ": " << clicks << " clicks at "
+                                                         << at.toString() << " with " << held.getRawFlags();
+                    // Closes any value editor, committing what it showed.
+                    knob (k == Knob::fly ? Knob::mix : Knob::fly).grabKeyboardFocus();
+                    ASSERT_FLOAT_EQ (valueOf (k), value);
+                }
+    }
 }
 
 TEST_F (KnobClicks, DoubleClickOnTheReadoutEditsTheCurrentValue)
