@@ -5,18 +5,17 @@
 # animation is over, and its CPU time read from /proc over SECONDS with the
 # pointer outside the window. Needs Xvfb and xdotool.
 #
-#   tools/measure-idle-cpu.sh STANDALONE [SECONDS] [WIDTH ...]
+#   tools/measure-idle-cpu.sh STANDALONE [SECONDS] [WIDTH ...]   (30 s; 840 and 1960)
 set -euo pipefail
 
 app=${1:?usage: $0 STANDALONE [SECONDS] [WIDTH ...]}
 seconds=${2:-30}
 shift $(($# < 2 ? $# : 2))
-widths=("${@:-840}")
-[ ${#widths[@]} -gt 0 ] || widths=(840 1960)
+if [ $# -gt 0 ]; then widths=("$@"); else widths=(840 1960); fi
 
 work=$(mktemp -d)
 source "$(dirname "$0")/../tests/support/private-xvfb.sh"
-trap 'kill "${pid:-}" 2>/dev/null; stop_private_xvfb; rm -rf "$work"' EXIT
+trap '{ [ -n "${pid:-}" ] && kill "$pid"; stop_private_xvfb; rm -rf "$work"; } 2>/dev/null || true' EXIT
 
 # A screen large enough for the widest window with the equaliser shown.
 start_private_xvfb_sized() {
