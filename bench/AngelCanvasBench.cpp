@@ -19,6 +19,7 @@ void BM_MovingCanvasFrame (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     AngelCanvas canvas;
+    canvas.waitForPaintings();
     canvas.setSize (canvasWidth, canvasHeight);
 
     const auto scale = (float) state.range (2) / 100.0f;
@@ -59,6 +60,7 @@ void BM_SettledCanvasFrame (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     AngelCanvas canvas;
+    canvas.waitForPaintings();
     canvas.setSize (canvasWidth, canvasHeight);
     canvas.currentLevel = canvas.glowLevel = 0.5f;
 

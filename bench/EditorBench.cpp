@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 namespace
 {
 void paintInto (juce::Image& image, juce::Component& component)
@@ -15,6 +17,7 @@ void paintInto (juce::Image& image, juce::Component& component)
 // a user looks at most of the time.
 void settleBackdrop (MainPanel& panel)
 {
+    panel.getCanvas().waitForPaintings();
     panel.timerCallback();
     auto& canvas = panel.getCanvas();
     for (int tick = 0; tick < 5000 && canvas.isTimerRunning(); ++tick)
@@ -45,19 +48,50 @@ void fullEditorPaintAt1960 (benchmark::State& state)
 BENCHMARK (fullEditorPaintAt1960)->Unit (benchmark::kMillisecond);
 
 // What the user waits for when opening the window: building the editor and
-// its first paint at the initial size.
+// its first paint at the initial size. Closing it is left out, and so is the
+// decoding of the later paintings on a worker thread, which an open editor
+// takes in within a tick or two; it is waited for before the next opening,
+// which then finds them in JUCE's image cache.
 void openEditor (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     LumivelleProcessor processor;
     juce::Image image (juce::Image::ARGB, LumivelleEditor::initialWidth, LumivelleEditor::initialHeight, true);
+    std::optional<LumivelleEditor> editor;
 
     for (auto _ : state)
     {
-        LumivelleEditor editor (processor);
-        paintInto (image, editor);
+        editor.emplace (processor);
+        paintInto (image, *editor);
         benchmark::DoNotOptimize (image.getPixelAt (420, 300));
+        state.PauseTiming();
+        editor->getMainPanel().getCanvas().waitForPaintings();
+        editor.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK (openEditor)->Unit (benchmark::kMillisecond);
+
+// The same for the first window a process opens: no earlier editor left the
+// paintings in the image cache.
+void openFirstEditor (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    LumivelleProcessor processor;
+    juce::Image image (juce::Image::ARGB, LumivelleEditor::initialWidth, LumivelleEditor::initialHeight, true);
+    std::optional<LumivelleEditor> editor;
+
+    for (auto _ : state)
+    {
+        editor.emplace (processor);
+        paintInto (image, *editor);
+        benchmark::DoNotOptimize (image.getPixelAt (420, 300));
+        state.PauseTiming();
+        editor->getMainPanel().getCanvas().waitForPaintings();
+        editor.reset();
+        juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (openFirstEditor)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -2,7 +2,7 @@
 # name table: the backdrop paintings, then the factory presets. The preset
 # store lists every embedded .xml file in this order, under its file name in
 # capitals: adding a factory preset is adding its file here and in resources/.
-set(LUMIVELLE_PAINTINGS angels3.png angels4.png angels5.png angels6.png)
+set(LUMIVELLE_PAINTINGS angels3.jpg angels4.jpg angels5.jpg angels6.jpg)
 set(LUMIVELLE_FACTORY_PRESETS
     "small church.xml" "clean meadow.xml" "10000 Guardians.xml" "Dark Halls.xml" "thank heavens.xml")
 set(LUMIVELLE_RESOURCE_FILES ${LUMIVELLE_PAINTINGS} ${LUMIVELLE_FACTORY_PRESETS})

@@ -25,12 +25,78 @@ float scaleOfTransforms (const juce::Component& component)
 }
 } // namespace
 
-AngelCanvas::AngelCanvas()
-    : AngelCanvas (decodePaintings ({ { BinaryData::angels3_png, BinaryData::angels3_pngSize },
-                                      { BinaryData::angels4_png, BinaryData::angels4_pngSize },
-                                      { BinaryData::angels5_png, BinaryData::angels5_pngSize },
-                                      { BinaryData::angels6_png, BinaryData::angels6_pngSize } }))
-{}
+std::vector<AngelCanvas::EncodedImage> AngelCanvas::embeddedPaintings()
+{
+    return { { BinaryData::angels3_jpg, BinaryData::angels3_jpgSize },
+             { BinaryData::angels4_jpg, BinaryData::angels4_jpgSize },
+             { BinaryData::angels5_jpg, BinaryData::angels5_jpgSize },
+             { BinaryData::angels6_jpg, BinaryData::angels6_jpgSize } };
+}
+
+namespace
+{
+// The key juce::ImageCache::getFromMemory files an image under.
+juce::int64 cacheKeyOf (const AngelCanvas::EncodedImage& encoded)
+{
+    return static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (encoded.data));
+}
+} // namespace
+
+AngelCanvas::AngelCanvas() : AngelCanvas (decodePaintings ({ embeddedPaintings().front() }))
+{
+    const auto embedded = embeddedPaintings();
+    std::vector<EncodedImage> rest (embedded.begin() + 1, embedded.end());
+
+    // An earlier editor may have left them in the cache.
+    std::vector<juce::Image> cached;
+    for (const auto& painting : rest)
+        if (auto image = juce::ImageCache::getFromHashCode (cacheKeyOf (painting)); image.isValid())
+            cached.push_back (image);
+    if (cached.size() == rest.size())
+    {
+        sourceImages.insert (sourceImages.end(), cached.begin(), cached.end());
+        return;
+    }
+
+    // Plain decoding, without the cache, which belongs to the message thread.
+    pendingPaintings = std::async (
+        std::launch::async,
+        [rest]
+        {
+            Decoded decoded;
+            for (const auto& painting : rest)
+                if (auto image = juce::ImageFileFormat::loadFrom (painting.data, static_cast<size_t> (painting.size));
+                    image.isValid())
+                {
+                    decoded.images.push_back (image);
+                    decoded.cacheKeys.push_back (cacheKeyOf (painting));
+                }
+            return decoded;
+        });
+}
+
+void AngelCanvas::waitForPaintings()
+{
+    if (pendingPaintings.valid())
+        takeDecodedPaintings();
+}
+
+void AngelCanvas::takeDecodedPaintings()
+{
+    auto decoded = pendingPaintings.get();
+    for (size_t i = 0; i < decoded.images.size(); ++i)
+    {
+        juce::ImageCache::addImageToCache (decoded.images[i], decoded.cacheKeys[i]);
+        sourceImages.push_back (decoded.images[i]);
+    }
+
+    // Stretched afresh with the newcomers, at the size last built for.
+    if (! scaledImages.empty())
+        rebuildScaledImages();
+    frameCache = {};
+    cachedLevel = -1.0f;
+    repaint();
+}
 
 AngelCanvas::AngelCanvas (std::vector<juce::Image> paintings)
 {
@@ -42,6 +108,8 @@ AngelCanvas::AngelCanvas (std::vector<juce::Image> paintings)
 AngelCanvas::~AngelCanvas()
 {
     stopTimer();
+    // The future's end waits for a decoding still under way (a fraction of
+    // a second at most), which owns nothing of the canvas's.
 }
 
 std::vector<juce::Image> AngelCanvas::decodePaintings (const std::vector<EncodedImage>& encoded)
@@ -91,6 +159,14 @@ void AngelCanvas::setTargetLevel (float level)
 
 void AngelCanvas::timerCallback()
 {
+    if (pendingPaintings.valid())
+    {
+        // The level moves once every painting is in.
+        if (pendingPaintings.wait_for (std::chrono::seconds (0)) != std::future_status::ready)
+            return;
+        takeDecodedPaintings();
+    }
+
     const auto oldLevel = currentLevel;
     const auto oldGlow = glowLevel;
 

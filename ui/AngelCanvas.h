@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <future>
+
 #include <vector>
 
 // The animated backdrop behind the main panel: four paintings cross-faded by a
@@ -13,14 +15,17 @@
 class AngelCanvas : public juce::Component, public juce::Timer
 {
 public:
-    // A painting in encoded form (PNG bytes and their count).
+    // A painting in encoded form (JPEG or PNG bytes and their count).
     struct EncodedImage
     {
         const void* data;
         int size;
     };
 
-    // Decodes the embedded paintings.
+    // The embedded paintings. The first, the only one a canvas at level 0
+    // shows, is decoded at once; the others on a worker thread, and the
+    // canvas holds its level at 0 until they are in. Decoded paintings stay
+    // in JUCE's image cache for the next editor.
     AngelCanvas();
     // Uses the given paintings, in order; null images stand for paintings
     // that failed to decode and are left out.
@@ -42,6 +47,13 @@ public:
 
     // Decodes each image through the image cache, leaving out those that fail.
     static std::vector<juce::Image> decodePaintings (const std::vector<EncodedImage>& encoded);
+    static std::vector<EncodedImage> embeddedPaintings();
+
+    // Whether paintings are still being decoded off the message thread.
+    bool isDecoding() const noexcept { return pendingPaintings.valid(); }
+    // Waits for them and takes them in, for tools and tests that need the
+    // whole set now.
+    void waitForPaintings();
 
     // Opacity of each of n stacked paintings at the given level; 0 means the
     // painting is not drawn.
@@ -89,6 +101,7 @@ public:
     int resizeRestMilliseconds = 150;
 
 private:
+    void takeDecodedPaintings();
     bool frameCacheMatches (int width, int height) const;
     bool isWaitingForTheSizeToRest (int width, int height);
     void prepareFrameCache (int width, int height);
@@ -109,6 +122,13 @@ private:
     RepaintWhenRested repaintWhenRested { *this };
 
     backdrop::FrameCompositor compositor;
+    // The embedded paintings after the first, decoded, with their cache keys.
+    struct Decoded
+    {
+        std::vector<juce::Image> images;
+        std::vector<juce::int64> cacheKeys;
+    };
+    std::future<Decoded> pendingPaintings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AngelCanvas)
 };

@@ -5,8 +5,8 @@
 
 namespace
 {
-// The frequency is what an accessibility client reads and sets; its text is
-// the handle's label, which says the gain and Q as well.
+// The frequency is what an accessibility client reads and sets; its text
+// names the gain and Q as well where the handle has them.
 class HandleValue final : public juce::AccessibilityValueInterface
 {
 public:
@@ -43,9 +43,9 @@ bool isVerticalArrow (const juce::KeyPress& key)
 } // namespace
 
 EQHandleControl::EQHandleControl (const juce::String& title, const juce::String& description,
-                                  juce::Slider& frequencyToUse, juce::Slider* gainToUse,
+                                  juce::Slider& frequencyToUse, juce::Slider* gainToUse, juce::Slider* qToUse,
                                   std::function<juce::String()> text)
-    : frequency (frequencyToUse), gain (gainToUse), valueText (std::move (text))
+    : frequency (frequencyToUse), gain (gainToUse), q (qToUse), valueText (std::move (text))
 {
     setTitle (title);
     setDescription (description);
@@ -70,6 +70,8 @@ bool EQHandleControl::nudge (juce::Slider& slider, const juce::KeyPress& key)
 
 bool EQHandleControl::keyPressed (const juce::KeyPress& key)
 {
+    if (q != nullptr && isVerticalArrow (key) && key.getModifiers().isShiftDown())
+        return nudge (*q, juce::KeyPress (key.getKeyCode())); // the plain step: Shift picks Q here
     if (gain != nullptr && isVerticalArrow (key))
         return nudge (*gain, key);
     return nudge (frequency, key);

@@ -7,13 +7,14 @@
 // One equaliser handle as the keyboard and accessibility clients see it: a
 // focusable spot the panel keeps over the handle. Mouse events pass through
 // to the panel. Left/Right (and Page Up/Down, Home/End) move the frequency;
-// Up/Down move the gain where the handle has one, else the frequency too.
-// Each key press is one change gesture on the parameter it moves.
+// Up/Down move the gain where the handle has one, else the frequency too;
+// Shift+Up/Down move the Q where it has one. Each key press is one change
+// gesture on the parameter it moves.
 class EQHandleControl final : public juce::Component
 {
 public:
     EQHandleControl (const juce::String& title, const juce::String& description, juce::Slider& frequency,
-                     juce::Slider* gain, std::function<juce::String()> valueText);
+                     juce::Slider* gain, juce::Slider* q, std::function<juce::String()> valueText);
 
     bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
@@ -33,6 +34,7 @@ private:
 
     juce::Slider& frequency;
     juce::Slider* gain;
+    juce::Slider* q;
     std::function<juce::String()> valueText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQHandleControl)

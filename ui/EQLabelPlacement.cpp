@@ -60,10 +60,12 @@ std::optional<Rect> nearestFreeSpot (Rect preferred, Rect area, const std::vecto
     return best;
 }
 
-Rect axisLabelArea (float centreX, Rect panel)
+Rect axisLabelArea (float centreX, const Input& input)
 {
-    return Rect (centreX - 0.5f * axisLabelWidth, panel.getBottom() - axisRowOffset, axisLabelWidth, axisLabelHeight)
-        .constrainedWithin (panel);
+    const auto width = std::max (axisLabelWidth, input.axisTextWidth);
+    const auto height = input.axisTextHeight;
+    const auto top = input.panel.getBottom() - axisLabelBottomGap - height;
+    return Rect (centreX - 0.5f * width, top, width, height).constrainedWithin (input.panel);
 }
 
 // Free stretches of a row between the given obstacles, within [left, right].
@@ -147,7 +149,7 @@ Placement place (const Input& input)
     std::vector<Rect> texts (input.keepClear);
     for (size_t i = 0; i < placement.axisLabels.size(); ++i)
     {
-        placement.axisLabels[i] = axisLabelArea (input.axisLabelCentres[i], panel);
+        placement.axisLabels[i] = axisLabelArea (input.axisLabelCentres[i], input);
         texts.push_back (placement.axisLabels[i]);
     }
 
@@ -164,7 +166,7 @@ Placement place (const Input& input)
 
     // Handle labels never reach the bottom rows of hint and axis labels.
     auto labelArea = panel.reduced (edgeMargin);
-    labelArea.setBottom (panel.getBottom() - hintRowOffset - gap);
+    labelArea.setBottom (std::min (panel.getBottom() - hintRowOffset, placement.axisLabels[0].getY()) - gap);
 
     // The bell's label, shown while the user works the bell, keeps its side;
     // the pass labels make way for it.

@@ -23,9 +23,10 @@ inline constexpr float gap = 2.0f;
 inline constexpr float handleLabelHeight = 20.0f;
 inline constexpr float hintHeight = 16.0f;
 inline constexpr float hintRowOffset = 18.0f; // hint row top, from the panel's bottom
-inline constexpr float axisLabelWidth = 30.0f;
-inline constexpr float axisLabelHeight = 12.0f;
-inline constexpr float axisRowOffset = 14.0f; // axis label top, from the panel's bottom
+inline constexpr float axisLabelWidth = 30.0f; // the least; wider for a larger font
+inline constexpr float axisLabelHeight = 12.0f; // at the design's font; taller on small windows
+inline constexpr float axisLabelBottomGap = 2.0f; // axis label bottom, from the panel's bottom
+inline constexpr float axisRowOffset = axisLabelHeight + axisLabelBottomGap; // axis label top, at the design's font
 
 struct HandleLabel
 {
@@ -41,6 +42,8 @@ struct Input
     juce::Rectangle<float> panel;
     std::array<HandleLabel, 3> handles; // in band order: high-pass, bell, low-pass
     std::array<float, 3> axisLabelCentres; // x of 100 Hz, 1 kHz, 10 kHz
+    float axisTextWidth = axisLabelWidth; // each axis label's box
+    float axisTextHeight = axisLabelHeight;
     bool hintShown = false;
     float hintTextWidth = 0.0f;
     std::vector<juce::Rectangle<float>> keepClear; // e.g. where the window's resizer sits

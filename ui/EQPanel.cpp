@@ -49,7 +49,14 @@ EQPanel::EQPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq) : para
             parameters, proxyParameterIDs[k], proxies[k]);
 
     createHandleControls();
-    startTimer (33);
+    // A click focuses the handle it grabs, or nothing (mouseDown); JUCE
+    // would hand the focus to the first handle.
+    setMouseClickGrabsKeyboardFocus (false);
+
+    // Host automation reaches the proxies through their attachments too.
+    for (auto& proxy : proxies)
+        proxy.addListener (this);
+    updateCurve();
 }
 
 // Keyboard and screen-reader access to the handles, in band order.
@@ -63,17 +70,18 @@ void EQPanel::createHandleControls()
     {
         return [this, band]
         {
-            return handleLabelText (band);
+            return accessibleValueText (band);
         };
     };
 
-    handleControls[static_cast<size_t> (highPassBand)] = std::make_unique<EQHandleControl> (
-        "High-pass", "high-pass frequency of the reverb", slider (highPassProxy), nullptr, text (highPassBand));
-    handleControls[static_cast<size_t> (bellBand)] =
-        std::make_unique<EQHandleControl> ("Bell", "frequency and gain of the low-mid bell; scroll over it to adjust Q",
-                                           slider (bellFreqProxy), &slider (bellGainProxy), text (bellBand));
+    handleControls[static_cast<size_t> (highPassBand)] =
+        std::make_unique<EQHandleControl> ("High-pass", "high-pass frequency of the reverb", slider (highPassProxy),
+                                           nullptr, nullptr, text (highPassBand));
+    handleControls[static_cast<size_t> (bellBand)] = std::make_unique<EQHandleControl> (
+        "Bell", "frequency and gain of the low-mid bell; Shift with Up or Down, or scroll over it, to adjust Q",
+        slider (bellFreqProxy), &slider (bellGainProxy), &slider (bellQProxy), text (bellBand));
     handleControls[static_cast<size_t> (lowPassBand)] = std::make_unique<EQHandleControl> (
-        "Low-pass", "low-pass frequency of the output", slider (lowPassProxy), nullptr, text (lowPassBand));
+        "Low-pass", "low-pass frequency of the output", slider (lowPassProxy), nullptr, nullptr, text (lowPassBand));
 
     for (size_t band = 0; band < handleControls.size(); ++band)
     {
@@ -91,6 +99,8 @@ void EQPanel::placeHandleControls()
 EQPanel::~EQPanel()
 {
     stopTimer();
+    for (auto& proxy : proxies)
+        proxy.removeListener (this);
     spectrum.reset();
     for (auto& control : handleControls)
         control.reset();
@@ -145,6 +155,17 @@ juce::String EQPanel::lowPassLabel (float frequency)
     if (frequency >= 1000.0f)
         return juce::String (frequency / 1000.0f, 1) + " kHz";
     return highPassLabel (frequency);
+}
+
+juce::String EQPanel::accessibleValueText (int band) const
+{
+    const auto values = handleValues();
+    if (band != bellBand)
+        return labelText (band, values);
+
+    const auto gain = values.bellGain;
+    return juce::String (juce::roundToInt (values.bellFrequency)) + " Hz, " + (gain >= 0.0f ? "+" : "")
+           + juce::String (gain, 1) + " dB, Q " + juce::String (values.bellQ, 2);
 }
 
 juce::String EQPanel::bellLabel (float frequency, float gain, float q)
@@ -219,9 +240,35 @@ void EQPanel::resized()
 void EQPanel::showSpectrumOf (SpectrumTap& tap)
 {
     spectrum = std::make_unique<SpectrumView> (tap);
+    startTimer (quietIntervalMs);
 }
 
 void EQPanel::timerCallback()
+{
+    if (spectrum == nullptr)
+        return;
+
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto before = spectrum->paintedArea (w, h);
+    const auto interval = getTimerInterval();
+
+    if (spectrum->tick (static_cast<float> (interval) / 1000.0f))
+        repaint (before.getUnion (spectrum->paintedArea (w, h)).getSmallestIntegerContainer());
+
+    const auto next = spectrum->isHearingSound() ? spectrumIntervalMs : quietIntervalMs;
+    if (next != interval)
+        startTimer (next);
+}
+
+void EQPanel::sliderValueChanged (juce::Slider*)
+{
+    updateCurve();
+    placeHandleControls();
+    repaint();
+}
+
+void EQPanel::updateCurve()
 {
     const auto highPass = proxyValue (highPassProxy);
     const auto bellFreq = proxyValue (bellFreqProxy);
@@ -243,12 +290,6 @@ void EQPanel::timerCallback()
                                             * bellCoefficients.getMagnitudeForFrequency (f, displaySampleRate)
                                             * lowPassCoefficients.getMagnitudeForFrequency (f, displaySampleRate));
     }
-
-    if (spectrum != nullptr)
-        spectrum->tick (static_cast<float> (getTimerInterval()) / 1000.0f);
-
-    placeHandleControls();
-    repaint();
 }
 
 //==============================================================================
@@ -262,9 +303,25 @@ void EQPanel::mouseMove (const juce::MouseEvent& e)
     }
 }
 
+void EQPanel::mouseExit (const juce::MouseEvent&)
+{
+    // The bell's label and the scroll hint go with the pointer, unless a
+    // drag holds them.
+    if (hoverBell && dragBand == noBand)
+    {
+        hoverBell = false;
+        repaint();
+    }
+}
+
 void EQPanel::mouseDown (const juce::MouseEvent& e)
 {
     dragBand = findNearestBand (e.position);
+    // The keys then move what the pointer just moved.
+    if (dragBand != noBand)
+        getHandleControl (dragBand).grabKeyboardFocus();
+    else
+        unfocusAllComponents();
     hoverBell = dragBand == bellBand;
     repaint();
 }

@@ -14,10 +14,16 @@
 // The output equaliser's response on a log-frequency, ±18 dB display, with
 // handles for the high-pass, the low-mid bell and the low-pass. It only reads
 // and writes parameters; the curve is its own computation, not the live filter.
-class EQPanel final : public juce::Component, public juce::Timer
+// It repaints when a parameter, the hover or the drag changes; its timer runs
+// only for the spectrum, which repaints its own area while there is sound.
+class EQPanel final : public juce::Component, public juce::Timer, private juce::Slider::Listener
 {
 public:
     static constexpr int numPoints = 256;
+    // The spectrum's tick while sound arrives (under 30 a second), and while
+    // it only checks for sound.
+    static constexpr int spectrumIntervalMs = 34;
+    static constexpr int quietIntervalMs = 100;
     static constexpr double displaySampleRate = 48000.0;
     static constexpr float displayRangeDb = 18.0f; // the curve shows gains within ± this
 
@@ -37,6 +43,7 @@ public:
     void timerCallback() override;
 
     void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -76,11 +83,24 @@ public:
     // What the label placement works from for a panel of the given size:
     // handle positions and label widths measured in the label fonts.
     static EQLabelPlacement::Input labelInput (float width, float height, const HandleValues&, bool bellHovered,
-                                               int draggedBand);
+                                               int draggedBand, bool spectrumShown = false,
+                                               float axisFontHeight = designAxisFontHeight);
+
+    // The frequency axis labels' font: the design's 13 units, larger where
+    // that would be under 9 physical pixels (on windows narrower than 686).
+    static constexpr float designAxisFontHeight = 13.0f;
+    static constexpr float minimumAxisTextPixels = 9.0f;
+    static float axisFontHeightAt (float physicalPixelsPerUnit);
+    float axisFontHeight() const;
+    // Where the spectrum's dBFS scale is labelled, at the panel's left edge.
+    static std::array<juce::Rectangle<float>, 3> spectrumScaleLabelAreas (float height, float fontHeight);
 
     // Where the labels, the scroll hint and the axis labels go right now.
     EQLabelPlacement::Placement labelPlacement() const;
     juce::String handleLabelText (int band) const;
+    // What accessibility clients read as a handle's value: its label, and
+    // for the bell each of frequency, gain and Q with its unit.
+    juce::String accessibleValueText (int band) const;
 
     // Handle label texts.
     static juce::String highPassLabel (float frequency);
@@ -107,6 +127,8 @@ private:
     void paintTexts (juce::Graphics&) const;
     float handleRadius (int band) const;
     void createHandleControls();
+    void sliderValueChanged (juce::Slider*) override;
+    void updateCurve();
     void placeHandleControls();
 
     juce::AudioProcessorValueTreeState& parameters;

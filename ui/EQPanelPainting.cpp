@@ -20,7 +20,7 @@ const juce::Colour passHandle { 0xFFC8A03Cu };
 const juce::Colour bellHandle { 0xFFDCB450u };
 const juce::Colour handleLabel { 0xE6D7B248u };
 const juce::Colour scrollHint { 0x80D7B248u };
-const juce::Colour axisLabel { 0x808C6C28u };
+const juce::Colour axisLabel { 0xFFB99641u }; // over 6 : 1 on the background
 } // namespace Colours
 
 const juce::String scrollHintText { "Use scroll to adjust Q" };
@@ -99,14 +99,40 @@ juce::String EQPanel::handleLabelText (int band) const
     return labelText (band, handleValues());
 }
 
+float EQPanel::axisFontHeightAt (float physicalScale)
+{
+    return juce::jmax (designAxisFontHeight, minimumAxisTextPixels / juce::jmax (0.01f, physicalScale));
+}
+
+float EQPanel::axisFontHeight() const
+{
+    return axisFontHeightAt (juce::Component::getApproximateScaleFactorForComponent (this));
+}
+
 EQLabelPlacement::Placement EQPanel::labelPlacement() const
 {
     return EQLabelPlacement::place (labelInput (static_cast<float> (getWidth()), static_cast<float> (getHeight()),
-                                                handleValues(), hoverBell, dragBand));
+                                                handleValues(), hoverBell, dragBand, spectrum != nullptr,
+                                                axisFontHeight()));
+}
+
+std::array<juce::Rectangle<float>, 3> EQPanel::spectrumScaleLabelAreas (float h, float fontHeight)
+{
+    const auto font = EditorFonts::georgia (fontHeight, juce::Font::plain);
+    const auto boxHeight = std::ceil (fontHeight * EQLabelPlacement::axisLabelHeight / designAxisFontHeight);
+    std::array<juce::Rectangle<float>, 3> areas;
+    for (size_t i = 0; i < areas.size(); ++i)
+    {
+        const auto level = SpectrumView::labelledLevelsDb[i];
+        const auto width = std::ceil (font.getStringWidthFloat (SpectrumView::labelText (level)));
+        const auto bottom = SpectrumView::yForLevel (level, h) - 1.0f; // just above its grid line
+        areas[i] = { EQLabelPlacement::edgeMargin, bottom - boxHeight, width, boxHeight };
+    }
+    return areas;
 }
 
 EQLabelPlacement::Input EQPanel::labelInput (float w, float h, const HandleValues& values, bool bellHovered,
-                                             int draggedBand)
+                                             int draggedBand, bool spectrumShown, float axisFontHeight)
 {
     const auto labelFont = EditorFonts::georgia (16.0f, juce::Font::bold);
 
@@ -123,11 +149,18 @@ EQLabelPlacement::Input EQPanel::labelInput (float w, float h, const HandleValue
     }
 
     input.axisLabelCentres = { xForFrequency (100.0f, w), xForFrequency (1000.0f, w), xForFrequency (10000.0f, w) };
+    // The box grows with the font from the design's 12 for 13.
+    const auto axisFont = EditorFonts::georgia (axisFontHeight, juce::Font::plain);
+    input.axisTextHeight = std::ceil (axisFontHeight * EQLabelPlacement::axisLabelHeight / designAxisFontHeight);
+    input.axisTextWidth = std::ceil (axisFont.getStringWidthFloat ("10k")) + 2.0f * EQLabelPlacement::gap;
     input.hintShown = bellHovered;
     input.hintTextWidth = EditorFonts::georgia (15.0f, juce::Font::italic).getStringWidthFloat (scrollHintText);
     // The window's corner resizer sits over this corner.
     input.keepClear.push_back ({ w - CornerResizer::largestDesignSize, h - CornerResizer::largestDesignSize,
                                  CornerResizer::largestDesignSize, CornerResizer::largestDesignSize });
+    if (spectrumShown)
+        for (const auto& area : spectrumScaleLabelAreas (h, axisFontHeight))
+            input.keepClear.push_back (area);
     return input;
 }
 
@@ -160,11 +193,20 @@ void EQPanel::paintTexts (juce::Graphics& g) const
         g.drawText (scrollHintText, *placement.hint, juce::Justification::centred, false);
     }
 
-    g.setFont (EditorFonts::georgia (13.0f, juce::Font::plain));
+    g.setFont (EditorFonts::georgia (axisFontHeight(), juce::Font::plain));
     g.setColour (Colours::axisLabel);
     const char* axisTexts[] { "100", "1k", "10k" };
     for (size_t i = 0; i < placement.axisLabels.size(); ++i)
         g.drawText (axisTexts[i], placement.axisLabels[i], juce::Justification::centred, false);
+
+    // The spectrum's own scale, at the left edge.
+    if (spectrum != nullptr)
+    {
+        const auto areas = spectrumScaleLabelAreas (static_cast<float> (getHeight()), axisFontHeight());
+        for (size_t i = 0; i < areas.size(); ++i)
+            g.drawText (SpectrumView::labelText (SpectrumView::labelledLevelsDb[i]), areas[i],
+                        juce::Justification::centredLeft, false);
+    }
 }
 
 void EQPanel::paint (juce::Graphics& g)

@@ -16,10 +16,15 @@ void KnobValueEditor::show (juce::Slider& knob, juce::Rectangle<float> area)
     editor->setColour (juce::TextEditor::textColourId, Palette::goldText);
     editor->setColour (juce::TextEditor::backgroundColourId, Palette::fieldBackground);
     editor->setColour (juce::TextEditor::outlineColourId, Palette::valueEditorOutline);
+    // The field has the focus all the time it is open.
+    editor->setColour (juce::TextEditor::focusedOutlineColourId, Palette::valueEditorOutline);
     editor->setColour (juce::TextEditor::highlightColourId, Palette::fieldHighlight);
     editor->setColour (juce::CaretComponent::caretColourId, Palette::goldText);
     editor->setJustification (juce::Justification::centred);
     editor->setSelectAllWhenFocused (true);
+    // Screen readers announce the field by what it sets.
+    editor->setTitle (knob.getTitle() + " value");
+    editor->setDescription ("Type a value and press Return");
 
     const juce::Rectangle<int> rounded { juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
                                          juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()) };

@@ -292,10 +292,58 @@ PopupMenuLayer* PopupMenuLayer::findFor (const juce::Component& component)
     return nullptr;
 }
 
+// Gold on a dark halo: the gold stands out on dark surfaces, the halo on the
+// light clouds of the paintings.
 void LumivelleLookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
 {
+    const auto ring = area.reduced (1.0f);
+    const auto corner = juce::jmax (0.0f, cornerSize - 1.0f);
+    g.setColour (Palette::focusHalo);
+    g.drawRoundedRectangle (ring, corner, 5.0f);
     g.setColour (Palette::focusRing);
-    g.drawRoundedRectangle (area.reduced (1.0f), juce::jmax (0.0f, cornerSize - 1.0f), 1.5f);
+    g.drawRoundedRectangle (ring, corner, 2.0f);
+}
+
+juce::Font LumivelleLookAndFeel::tooltipFont()
+{
+    return EditorFonts::georgia (14.0f);
+}
+
+juce::Rectangle<int> LumivelleLookAndFeel::getTooltipBounds (const juce::String& text, juce::Point<int> screenPosition,
+                                                             juce::Rectangle<int> parentArea)
+{
+    constexpr int maxWidth = 400, padding = 8;
+    juce::TextLayout layout;
+    layout.createLayout (tooltipAttributedString (text), static_cast<float> (maxWidth));
+    const auto w = static_cast<int> (std::ceil (layout.getWidth())) + 2 * padding;
+    const auto h = static_cast<int> (std::ceil (layout.getHeight())) + padding;
+
+    // Below and right of the pointer, or above or left where that leaves the
+    // area.
+    const auto x = screenPosition.x > parentArea.getCentreX() ? screenPosition.x - (w + 12) : screenPosition.x + 24;
+    const auto y = screenPosition.y > parentArea.getCentreY() ? screenPosition.y - (h + 6) : screenPosition.y + 6;
+    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
+}
+
+juce::AttributedString LumivelleLookAndFeel::tooltipAttributedString (const juce::String& text)
+{
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::centred);
+    s.append (text, tooltipFont(), Palette::tooltipText);
+    return s;
+}
+
+void LumivelleLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const juce::Rectangle<float> box { static_cast<float> (width), static_cast<float> (height) };
+    g.setColour (Palette::tooltipFill);
+    g.fillRoundedRectangle (box, 5.0f);
+    g.setColour (Palette::tooltipOutline);
+    g.drawRoundedRectangle (box.reduced (0.5f), 5.0f, 1.0f);
+
+    juce::TextLayout layout;
+    layout.createLayout (tooltipAttributedString (text), static_cast<float> (width));
+    layout.draw (g, box);
 }
 
 juce::Label* LumivelleLookAndFeel::createSliderTextBox (juce::Slider& slider)

@@ -37,6 +37,12 @@ public:
 
     void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
 
+    // Tooltips in the hover tip's colours and the editor's serif.
+    juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPosition,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    static juce::Font tooltipFont();
+
     // The ring that marks the control holding the keyboard focus.
     static void drawFocusRing (juce::Graphics&, juce::Rectangle<float> area, float cornerSize);
     static constexpr float popupMenuFontHeight = 16.0f;
@@ -51,6 +57,8 @@ public:
                                                 float rotaryStartAngle, float rotaryEndAngle) noexcept;
 
 private:
+    static juce::AttributedString tooltipAttributedString (const juce::String&);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumivelleLookAndFeel)
 };
 

@@ -22,6 +22,10 @@ MainPanel::MainPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
         setupParamKnob (getKnob (knob));
         attachments[static_cast<size_t> (knob)] =
             std::make_unique<Attachment> (parameters, KnobLayout::parameterID (knob), getKnob (knob));
+        // After the attachment, which turns JUCE's reset to the default on
+        // for double-clicks and Alt+clicks: here a double-click on the
+        // readout opens the value editor and does nothing elsewhere.
+        getKnob (knob).setDoubleClickReturnValue (false, 0.0);
     }
 
     for (auto knob : KnobLayout::allKnobs)
@@ -64,8 +68,6 @@ void MainPanel::setupParamKnob (juce::Slider& knob)
 {
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    // The panel opens its own value editor on a double-click.
-    knob.setDoubleClickReturnValue (false, 0.0);
     knob.addListener (this);
     knob.addMouseListener (this, false);
     addAndMakeVisible (knob);

@@ -63,7 +63,13 @@ inline const juce::Colour tipOutline { 0x738c6c28 };
 inline const juce::Colour tipGlow { 0x24ebc35a };
 
 // Keyboard focus and the window's resize grip
-inline const juce::Colour focusRing { 0xd9ebc35a };
+inline const juce::Colour focusRing { 0xffebc35a }; // opaque, so it stands out from mid tones
+inline const juce::Colour focusHalo { 0xff0a0a12 }; // under the ring, so it shows on light clouds too
+
+// Tooltips: the hover tip's box and the readouts' gold
+inline const juce::Colour tooltipFill { 0xf0120e1a };
+inline const juce::Colour tooltipOutline { 0x738c6c28 };
+inline const juce::Colour tooltipText { 0xe6d7b248 };
 inline const juce::Colour resizerGrip { 0x59d7b248 }; // gold at low alpha
 inline const juce::Colour resizerGripHover { 0x99d7b248 }; // under the mouse or dragged
 } // namespace Palette

@@ -15,6 +15,11 @@ LumivelleEditor::LumivelleEditor (LumivelleProcessor& p)
     setResizable (true, false);
     setResizeLimits (minimumWidth, 360, maximumWidth, 1440);
     getConstrainer()->setFixedAspectRatio (aspectRatio (false));
+    findUserArea = [this]
+    {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+        return display != nullptr ? display->userArea : juce::Rectangle<int>();
+    };
     cornerResizer = std::make_unique<CornerResizer> (*this, getConstrainer());
     addAndMakeVisible (*cornerResizer);
     // Slightly off the aspect ratio; the constrainer only applies once the
@@ -35,6 +40,53 @@ LumivelleEditor::~LumivelleEditor()
 double LumivelleEditor::aspectRatio (bool eqShown) noexcept
 {
     return static_cast<double> (designWidth) / (eqShown ? designHeightWithEQ : designHeight);
+}
+
+int LumivelleEditor::widthThatFits (int wanted, double ratio, juce::Rectangle<int> userArea,
+                                    juce::BorderSize<int> frame, int windowTop) noexcept
+{
+    if (userArea.isEmpty())
+        return wanted;
+
+    const auto top = juce::jlimit (userArea.getY(), userArea.getBottom(), windowTop);
+    const auto height = userArea.getBottom() - top - frame.getTopAndBottom();
+    const auto width = userArea.getWidth() - frame.getLeftAndRight();
+    const auto fits = static_cast<int> (juce::jmin (static_cast<double> (width), height * ratio));
+    return juce::jmax (minimumWidth, juce::jmin (wanted, fits));
+}
+
+juce::BorderSize<int> LumivelleEditor::frameAround() const
+{
+    juce::BorderSize<int> frame;
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
+    {
+        const auto outer = window->getScreenBounds();
+        const auto inner = getScreenBounds();
+        frame = { inner.getY() - outer.getY(), inner.getX() - outer.getX(), outer.getBottom() - inner.getBottom(),
+                  outer.getRight() - inner.getRight() };
+    }
+    if (auto* peer = getPeer())
+        if (const auto native = peer->getFrameSizeIfPresent())
+            frame = { frame.getTop() + native->getTop(), frame.getLeft() + native->getLeft(),
+                      frame.getBottom() + native->getBottom(), frame.getRight() + native->getRight() };
+    return frame;
+}
+
+// Straight on the constrainer: unlike setResizeLimits, this leaves the
+// current size alone until the next resize.
+void LumivelleEditor::limitSizes (double ratio)
+{
+    // At most a window as tall as the display's user area.
+    const auto area = findUserArea != nullptr ? findUserArea() : juce::Rectangle<int>();
+    const auto largest = widthThatFits (maximumWidth, ratio, area, frameAround(), area.getY());
+    getConstrainer()->setSizeLimits (minimumWidth, static_cast<int> (minimumWidth / ratio), largest,
+                                     static_cast<int> (largest / ratio));
+}
+
+void LumivelleEditor::parentHierarchyChanged()
+{
+    // Now in a window, perhaps on another display.
+    limitSizes (aspectRatio (eqVisible));
 }
 
 void LumivelleEditor::paint (juce::Graphics& g)
@@ -62,9 +114,20 @@ void LumivelleEditor::setEQVisible (bool show)
     eqVisible = show;
     const auto ratio = aspectRatio (show);
     getConstrainer()->setFixedAspectRatio (ratio);
-    setResizeLimits (minimumWidth, static_cast<int> (minimumWidth / ratio), maximumWidth,
-                     static_cast<int> (maximumWidth / ratio));
-    setBounds (getX(), getY(), getWidth(), static_cast<int> (getWidth() / ratio));
+    limitSizes (ratio);
+
+    // A window of our own (the Standalone's) may move up to make room; a
+    // host's window stays where it is, so the editor fits below its top.
+    auto* ownWindow = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
+    const auto area = findUserArea != nullptr ? findUserArea() : juce::Rectangle<int>();
+    const auto frame = frameAround();
+    const auto windowTop = ownWindow != nullptr ? area.getY() : getScreenY() - frame.getTop();
+    const auto width = widthThatFits (getWidth(), ratio, area, frame, windowTop);
+    setBounds (getX(), getY(), width, static_cast<int> (width / ratio));
+
+    if (ownWindow != nullptr && ! area.isEmpty() && ownWindow->getBottom() > area.getBottom())
+        ownWindow->setTopLeftPosition (ownWindow->getX(),
+                                       juce::jmax (area.getY(), area.getBottom() - ownWindow->getHeight()));
 
     mainPanel.setEQPanelVisible (show);
     if (auto* panel = mainPanel.getEQPanel())

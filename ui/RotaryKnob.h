@@ -15,6 +15,9 @@ public:
     RotaryKnob();
 
     bool keyPressed (const juce::KeyPress&) override;
+    // Never resets the value, whatever enabled the slider's reset since:
+    // double-clicks are the panel's, for its value editor.
+    void mouseDoubleClick (const juce::MouseEvent&) override {}
     void paint (juce::Graphics&) override;
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+#include <vector>
+
 // A desktop window without a display. Its peer only pretends to be on
 // screen and focused, which is all JUCE needs for keyboard focus, key
 // presses routed through the peer as typing is, and accessibility handlers
@@ -34,11 +37,14 @@ public:
     void toBehind (juce::ComponentPeer*) override {}
     bool isFocused() const override { return true; }
     void grabFocus() override {}
-    void repaint (const juce::Rectangle<int>&) override {}
+    // Kept, so tests can see what the window was asked to repaint.
+    void repaint (const juce::Rectangle<int>& area) override { repaints.push_back (area); }
     void performAnyPendingRepaintsNow() override {}
     void setAlpha (float) override {}
     juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
     void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+    std::vector<juce::Rectangle<int>> repaints;
 
 private:
     juce::Rectangle<int> bounds;
@@ -62,23 +68,57 @@ public:
         removeFromDesktop();
     }
 
+    // The window keeps its content's size, as a plug-in window does.
+    void childBoundsChanged (juce::Component* child) override { setSize (child->getWidth(), child->getHeight()); }
+
+    // The areas repainted since the last call, in window coordinates.
+    std::vector<juce::Rectangle<int>> takeRepaints()
+    {
+        auto& log = static_cast<HeadlessPeer*> (getPeer())->repaints;
+        return std::exchange (log, {});
+    }
+
     // Typing a key on the keyboard: the peer hands it to the focused component.
     bool pressKey (const juce::KeyPress& key) { return getPeer()->handleKeyPress (key); }
 
     // A click at a point of the given component, as the mouse makes it.
-    void clickOn (juce::Component& target, juce::Point<float> localPosition)
+    void clickOn (juce::Component& target, juce::Point<float> localPosition) { clickOn (target, localPosition, 1); }
+
+    // clicks presses and releases of the left button in quick succession at
+    // one point, with modifier keys held: 2 is a double-click. Each call
+    // starts well after the last one ended, so separate calls never join into
+    // one multiple click.
+    void clickOn (juce::Component& target, juce::Point<float> localPosition, int clicks, juce::ModifierKeys held = {})
     {
         const auto position = getLocalPoint (&target, localPosition);
-        const auto now = juce::Time::getMillisecondCounter();
-        auto* peer = getPeer();
-        const auto press = juce::ModifierKeys().withFlags (juce::ModifierKeys::leftButtonModifier);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, press,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                now);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                now + 1);
+        clock += 10000;
+        for (int i = 0; i < clicks; ++i)
+        {
+            send (position, held.withFlags (juce::ModifierKeys::leftButtonModifier));
+            send (position, held);
+        }
+        juce::ModifierKeys::currentModifiers = {}; // the keys are let go
     }
+
+    // Pointer movement with or without buttons held (a drag when they are).
+    void moveTo (juce::Component& target, juce::Point<float> localPosition, juce::ModifierKeys held = {})
+    {
+        send (getLocalPoint (&target, localPosition), held);
+    }
+
+private:
+    // The keys held come from the global state, as a real peer keeps it.
+    void send (juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        clock += 20;
+        getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                     juce::MouseInputSource::defaultPressure,
+                                     juce::MouseInputSource::defaultOrientation, clock);
+        juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
+    }
+
+    juce::int64 clock = juce::Time::currentTimeMillis();
 
 protected:
     juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new HeadlessPeer (*this, styleFlags); }

@@ -476,24 +476,51 @@ TEST (AngelCanvas, MovingFramesMatchLayerByLayerDrawing)
     }
 }
 
-TEST (AngelCanvas, EmbeddedPaintingsArePngsOfTheBackdropSize)
+TEST (AngelCanvas, EmbeddedPaintingsAreJpegsLargeEnoughForTheLargestCanvasAt2x)
 {
-    const AngelCanvas::EncodedImage paintings[] { { BinaryData::angels3_png, BinaryData::angels3_pngSize },
-                                                  { BinaryData::angels4_png, BinaryData::angels4_pngSize },
-                                                  { BinaryData::angels5_png, BinaryData::angels5_pngSize },
-                                                  { BinaryData::angels6_png, BinaryData::angels6_pngSize } };
-    const unsigned char pngSignature[] { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    const unsigned char jpegStart[] { 0xff, 0xd8, 0xff };
 
-    for (const auto& painting : paintings)
+    for (const auto& painting : AngelCanvas::embeddedPaintings())
     {
-        ASSERT_GT (painting.size, (int) sizeof (pngSignature));
-        EXPECT_EQ (std::memcmp (painting.data, pngSignature, sizeof (pngSignature)), 0);
+        ASSERT_GT (painting.size, (int) sizeof (jpegStart));
+        EXPECT_EQ (std::memcmp (painting.data, jpegStart, sizeof (jpegStart)), 0);
 
         const auto decoded = AngelCanvas::decodePaintings ({ painting });
         ASSERT_EQ (decoded.size(), 1u);
-        EXPECT_EQ (decoded[0].getWidth(), 1024);
+        // Never stretched wider or taller: the 980-wide window at 2x or the
+        // 1960-wide one at 1x shows the canvas at 1960 x 1440.
+        EXPECT_EQ (decoded[0].getWidth(), 2090);
         EXPECT_EQ (decoded[0].getHeight(), 1536);
     }
+}
 
-    EXPECT_EQ (AngelCanvas().sourceImages.size(), 4u);
+TEST (AngelCanvas, DecodesTheFirstPaintingAtOnceAndHoldsItsLevelUntilTheRestAreIn)
+{
+    juce::ImageCache::releaseUnusedImages();
+    AngelCanvas canvas;
+    canvas.setBounds (0, 0, 98, 72);
+    ASSERT_GE (canvas.sourceImages.size(), 1u);
+
+    canvas.setTargetLevel (1.0f);
+    if (canvas.isDecoding())
+    {
+        EXPECT_EQ (canvas.sourceImages.size(), 1u);
+        canvas.timerCallback();
+        if (canvas.isDecoding())
+        {
+            EXPECT_EQ (canvas.currentLevel, 0.0f);
+        }
+    }
+
+    canvas.waitForPaintings();
+    EXPECT_FALSE (canvas.isDecoding());
+    EXPECT_EQ (canvas.sourceImages.size(), 4u);
+    EXPECT_EQ (canvas.scaledImages.size(), 4u);
+    canvas.timerCallback();
+    EXPECT_GT (canvas.currentLevel, 0.0f);
+
+    // The next canvas finds them all in the cache.
+    AngelCanvas next;
+    EXPECT_FALSE (next.isDecoding());
+    EXPECT_EQ (next.sourceImages.size(), 4u);
 }

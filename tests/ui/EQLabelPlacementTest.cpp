@@ -61,24 +61,36 @@ TEST (EQLabelPlacement, NoTextLeavesThePanelOrMeetsAnotherAtAnyExtreme)
     // labels leave no room for the hint on the bottom row.
     const juce::Rectangle<float> panels[] { { 972.0f, 196.0f }, { 482.0f, 196.0f } };
 
+    // With the spectrum's scale, and the larger axis font of the smallest window.
+    struct Texts
+    {
+        bool spectrum;
+        float axisFont;
+    };
+    const Texts texts[] { { false, EQPanel::designAxisFontHeight }, { true, EQPanel::axisFontHeightAt (0.5f) } };
+
     for (auto panel : panels)
         for (const auto& setting : extremeSettings)
             for (int dragged : { int (EQPanel::noBand), int (EQPanel::bellBand), int (EQPanel::lowPassBand) })
-            {
-                const auto input =
-                    EQPanel::labelInput (panel.getWidth(), panel.getHeight(), setting.values, true, dragged);
-                const auto placement = EQLabelPlacement::place (input);
-                const auto context =
-                    std::string (setting.what) + " in " + describe (panel) + ", dragging " + std::to_string (dragged);
-
-                expectClearOf (placement, panel, context);
-                ASSERT_TRUE (placement.hint.has_value()) << context;
-                for (size_t band = 0; band < 3; ++band)
+                for (const auto& t : texts)
                 {
-                    ASSERT_TRUE (placement.handleLabels[band].has_value()) << context << ", band " << band;
-                    EXPECT_GE (placement.handleLabels[band]->getWidth(), input.handles[band].textWidth) << context;
+                    const auto input = EQPanel::labelInput (panel.getWidth(), panel.getHeight(), setting.values, true,
+                                                            dragged, t.spectrum, t.axisFont);
+                    const auto placement = EQLabelPlacement::place (input);
+                    const auto context = std::string (setting.what) + " in " + describe (panel) + ", dragging "
+                                         + std::to_string (dragged) + ", axis font " + std::to_string (t.axisFont);
+
+                    expectClearOf (placement, panel, context);
+                    for (const auto& area : input.keepClear)
+                        for (const auto& label : placement.handleLabels)
+                            EXPECT_FALSE (label && label->intersects (area)) << context;
+                    ASSERT_TRUE (placement.hint.has_value()) << context;
+                    for (size_t band = 0; band < 3; ++band)
+                    {
+                        ASSERT_TRUE (placement.handleLabels[band].has_value()) << context << ", band " << band;
+                        EXPECT_GE (placement.handleLabels[band]->getWidth(), input.handles[band].textWidth) << context;
+                    }
                 }
-            }
 }
 
 TEST (EQLabelPlacement, BellLabelSitsOnTheSideAwayFromTheBottomRows)

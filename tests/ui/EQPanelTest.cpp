@@ -146,10 +146,8 @@ TEST_F (EQPanelTest, WheelOverTheBellChangesQWithinItsRange)
 
 TEST_F (EQPanelTest, CurveIsTheProductOfHighPassBellAndLowPass)
 {
-    EXPECT_EQ (panel.getMagnitudes()[0], 1.0f) << "flat until the first tick";
-
+    // Followed as the parameter changes, without a tick.
     setValue ("eq_lm_gain", 12.0f);
-    panel.timerCallback();
     const auto& magnitudes = panel.getMagnitudes();
 
     auto magnitudeNear = [&] (float frequency)

@@ -2,6 +2,7 @@
 #include "core/PluginProcessor.h"
 #include "ui/PluginEditor.h"
 #include "UiTestSupport.h"
+#include "tests/support/HeadlessWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -238,4 +239,80 @@ TEST_F (Editor, ManualButtonTooltipNamesTheProjectVersion)
     // headless test is not: read what it would show.
     const auto tip = panel.getPresetBar().getManualButton().getTooltip();
     EXPECT_TRUE (tip.contains ("Lumivelle " LUMIVELLE_PROJECT_VERSION)) << tip;
+}
+
+TEST (EditorOnADisplay, ShowingTheEqualiserKeepsTheWindowWithinTheUserArea)
+{
+    LumivelleProcessor processor;
+
+    struct Case
+    {
+        juce::Rectangle<int> userArea; // a display less its task bar
+        int width; // of the editor before the equaliser opens
+        int windowTop;
+    };
+    const Case cases[] {
+        { { 0, 0, 1024, 728 }, 490, 0 },     { { 0, 0, 1024, 728 }, 980, 0 },       { { 0, 0, 1920, 1040 }, 840, 60 },
+        { { 0, 0, 1920, 1040 }, 1400, 0 },   { { 0, 0, 2560, 1560 }, 1960, 0 },     { { 0, 0, 3840, 2120 }, 1960, 100 },
+        { { 0, 32, 1600, 1168 }, 1960, 32 }, { { 1920, 0, 1280, 984 }, 1200, 500 },
+    };
+    for (const auto& c : cases)
+    {
+        LumivelleEditor editor (processor);
+        editor.findUserArea = [&c]
+        {
+            return c.userArea;
+        };
+        editor.setSize (c.width, c.width * 720 / 980);
+
+        // Standing in for a host's window, which the editor cannot move.
+        HeadlessWindow window (editor);
+        window.setTopLeftPosition (c.userArea.getX() + 10, c.windowTop);
+        editor.getMainPanel().onEQToggle (true);
+
+        const auto bounds = editor.getScreenBounds();
+        const auto context = c.userArea.toString() + " from " + juce::String (c.width);
+        EXPECT_TRUE (c.userArea.contains (bounds) || editor.getWidth() == LumivelleEditor::minimumWidth)
+            << context << ": " << bounds.toString();
+        EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), LumivelleEditor::aspectRatio (true), 0.01);
+        EXPECT_LE (editor.getWidth(), c.width) << context;
+        // As large as fits: one more unit of width would not.
+        if (editor.getWidth() < c.width)
+        {
+            EXPECT_GT ((editor.getWidth() + 2) / LumivelleEditor::aspectRatio (true) + bounds.getY(),
+                       c.userArea.getBottom())
+                << context;
+        }
+        // Nor can a drag of the corner take it past the display.
+        EXPECT_LE (editor.getConstrainer()->getMaximumHeight(), c.userArea.getHeight()) << context;
+
+        editor.getMainPanel().onEQToggle (false);
+        EXPECT_TRUE (c.userArea.contains (editor.getScreenBounds())) << context;
+    }
+}
+
+TEST (EditorOnADisplay, TheStandalonesOwnWindowMovesUpRatherThanShrinkMore)
+{
+    LumivelleProcessor processor;
+    LumivelleEditor editor (processor);
+    const juce::Rectangle<int> userArea { 0, 0, 1600, 1160 };
+    editor.findUserArea = [&userArea]
+    {
+        return userArea;
+    };
+    editor.setSize (1400, 1028);
+
+    // Not on the desktop: its bounds stand for the screen's.
+    juce::DocumentWindow window ("Lumivelle", juce::Colours::black, 0, false);
+    window.setTitleBarHeight (26);
+    window.setContentNonOwned (&editor, true);
+    window.setTopLeftPosition (100, 120);
+    editor.getMainPanel().onEQToggle (true);
+
+    const auto frame = window.getHeight() - editor.getHeight();
+    EXPECT_TRUE (userArea.contains (window.getBounds())) << window.getBounds().toString();
+    EXPECT_EQ (editor.getWidth(), LumivelleEditor::widthThatFits (1400, LumivelleEditor::aspectRatio (true), userArea,
+                                                                  { frame, 0, 0, 0 }, 0));
+    EXPECT_GT (editor.getWidth(), 1150);
+    window.clearContentComponent();
 }

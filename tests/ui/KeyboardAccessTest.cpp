@@ -129,13 +129,96 @@ TEST_F (KeyboardAccess, BarControlsAndEqualiserHandlesAreNamedAndDescribed)
         EXPECT_TRUE (handler->getDescription().isNotEmpty()) << handler->getTitle();
     }
 
-    // The box reads out the preset, a handle its label.
+    // The box reads out the preset, a handle its frequency, and the bell its
+    // gain and Q too.
     EXPECT_EQ (bar.getPresetBox().getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "DEFAULT");
+    set (ParameterIDs::eqLowMidGain, -3.5f);
+    set (ParameterIDs::eqLowMidQ, 2.5f);
+    const char* expected[] { "150 Hz", "1000 Hz, -3.5 dB, Q 2.50", "8.0 kHz" };
     for (int band = EQPanel::highPassBand; band <= EQPanel::lowPassBand; ++band)
         EXPECT_EQ (
             eq->getHandleControl (band).getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(),
-            eq->handleLabelText (band));
-    EXPECT_EQ (eq->handleLabelText (EQPanel::highPassBand), "150 Hz");
+            expected[band]);
+}
+
+TEST_F (KeyboardAccess, TheValueEditorIsNamedByItsKnob)
+{
+    auto& mix = knob (Knob::mix);
+    const auto readout = KnobLayout::readoutHitArea (Knob::mix, mix.getBounds()).getCentre();
+    window.clickOn (mix, readout - mix.getPosition().toFloat(), 2);
+
+    auto* field = panel.getValueEditor();
+    ASSERT_NE (field, nullptr);
+    auto* handler = field->getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getTitle(), KnobLayout::accessibleTitle (Knob::mix) + " value");
+    EXPECT_TRUE (handler->getDescription().isNotEmpty());
+}
+
+TEST_F (KeyboardAccess, APressInTheEqualiserFocusesTheHandleItGrabsOrNothing)
+{
+    showEQ();
+    auto& eq = *panel.getEQPanel();
+    const auto focused = []
+    {
+        return juce::Component::getCurrentlyFocusedComponent();
+    };
+
+    // A drag of the bell, then the arrows move the bell.
+    const auto bell = eq.getHandlePosition (EQPanel::bellBand);
+    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    window.clickOn (eq, bell, 0);
+    window.moveTo (eq, bell, press);
+    window.moveTo (eq, bell.translated (20.0f, -10.0f), press);
+    window.moveTo (eq, bell.translated (20.0f, -10.0f));
+    EXPECT_EQ (focused(), &eq.getHandleControl (EQPanel::bellBand));
+    const auto gain = valueOf (ParameterIDs::eqLowMidGain);
+    const auto highPass = valueOf (ParameterIDs::reverbHighPass);
+    window.pressKey (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_GT (valueOf (ParameterIDs::eqLowMidGain), gain);
+    EXPECT_EQ (valueOf (ParameterIDs::reverbHighPass), highPass);
+
+    // A click on the low-pass handle, then on empty space.
+    window.clickOn (eq, eq.getHandlePosition (EQPanel::lowPassBand), 1);
+    EXPECT_EQ (focused(), &eq.getHandleControl (EQPanel::lowPassBand));
+    window.clickOn (eq, { 40.0f, 20.0f }, 1);
+    EXPECT_EQ (focused(), nullptr);
+
+    // Stacked handles: the one a drag would move, the high-pass.
+    set (ParameterIDs::reverbHighPass, 300.0f);
+    set (ParameterIDs::eqLowMidFreq, 300.0f);
+    set (ParameterIDs::eqLowMidGain, 0.0f);
+    window.clickOn (eq, eq.getHandlePosition (EQPanel::bellBand), 1);
+    EXPECT_EQ (focused(), &eq.getHandleControl (EQPanel::highPassBand));
+}
+
+TEST_F (KeyboardAccess, ShiftWithUpOrDownSetsTheBellsQ)
+{
+    showEQ();
+    auto& bell = panel.getEQPanel()->getHandleControl (EQPanel::bellBand);
+    bell.grabKeyboardFocus();
+    HostView qHost (*processor.parameters.getParameter (ParameterIDs::eqLowMidQ));
+    const auto gain = valueOf (ParameterIDs::eqLowMidGain);
+    const auto q = valueOf (ParameterIDs::eqLowMidQ);
+
+    window.pressKey (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
+    const auto raised = valueOf (ParameterIDs::eqLowMidQ);
+    EXPECT_GT (raised, q);
+    window.pressKey (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0));
+    window.pressKey (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_LT (valueOf (ParameterIDs::eqLowMidQ), q);
+    EXPECT_EQ (valueOf (ParameterIDs::eqLowMidGain), gain);
+    EXPECT_EQ (qHost.gestureStarts, 3);
+    EXPECT_EQ (qHost.gestureEnds, 3);
+    EXPECT_TRUE (bell.getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString().endsWith (
+        "Q " + juce::String (valueOf (ParameterIDs::eqLowMidQ), 2)));
+
+    // The pass handles have no Q: Shift+Up is a fine step of their frequency.
+    auto& highPass = panel.getEQPanel()->getHandleControl (EQPanel::highPassBand);
+    highPass.grabKeyboardFocus();
+    const auto frequency = valueOf (ParameterIDs::reverbHighPass);
+    window.pressKey (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_GT (valueOf (ParameterIDs::reverbHighPass), frequency);
 }
 
 TEST_F (KeyboardAccess, TabVisitsEveryControlInVisualOrderAndShiftTabReturns)

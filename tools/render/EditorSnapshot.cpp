@@ -56,13 +56,12 @@ void showChosenPreset (LumivelleEditor& editor, const juce::String& preset)
 }
 
 // Plays the demo phrase through the processor as a host would, the EQ panel
-// ticking every 33 ms of audio, and stops where the tail is full: the
-// spectrum then looks as it would a moment into playback.
+// ticking at its timer's interval of audio time, and stops where the tail is
+// full: the spectrum then looks as it would a moment into playback.
 void feedSpectrum (LumivelleProcessor& processor, EQPanel& panel)
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
-    const auto tickSamples = static_cast<int> (rate * panel.getTimerInterval() / 1000.0);
     auto phrase = makeDemoPhrase (rate);
     processor.prepareToPlay (rate, blockSize);
 
@@ -74,6 +73,8 @@ void feedSpectrum (LumivelleProcessor& processor, EQPanel& panel)
                                         juce::jmin (blockSize, stopAt - start));
         processor.processBlock (block, midi);
         sinceTick += block.getNumSamples();
+        // The interval shortens once the panel hears sound.
+        const auto tickSamples = static_cast<int> (rate * panel.getTimerInterval() / 1000.0);
         if (sinceTick >= tickSamples)
         {
             panel.timerCallback();
@@ -110,6 +111,7 @@ void settle (LumivelleEditor& editor, std::optional<float> backdropLevel, std::o
 {
     auto& panel = editor.getMainPanel();
     auto& canvas = panel.getCanvas();
+    canvas.waitForPaintings();
 
     // One tick of the panel hands the backdrop its level from the decay.
     panel.timerCallback();
@@ -123,10 +125,6 @@ void settle (LumivelleEditor& editor, std::optional<float> backdropLevel, std::o
     // Then the backdrop's own ticks, as fast as we can, until it rests.
     for (int tick = 0; tick < 5000 && canvas.isTimerRunning(); ++tick)
         canvas.timerCallback();
-
-    // One tick of the equaliser panel draws its curve.
-    if (auto* eq = panel.getEQPanel())
-        eq->timerCallback();
 
     if (hovered)
         panel.mouseEnter (mouseOver (panel.getKnob (*hovered)));
