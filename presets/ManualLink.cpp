@@ -31,15 +31,13 @@ juce::String ManualLink::findOpener (const juce::String& searchPath)
     for (const auto* name : openers)
         for (const auto& folder : juce::StringArray::fromTokens (searchPath, ":", ""))
         {
-        {
-            // Only absolute folders: a relative PATH entry would depend on
-            // the host's working folder.
+            // Only absolute folders: a relative PATH entry would depend on the
+            // host's working folder.
             if (! juce::File::isAbsolutePath (folder))
                 continue;
             const auto candidate = juce::File (folder).getChildFile (name).getFullPathName();
             if (access (candidate.toRawUTF8(), X_OK) == 0 && juce::File (candidate).existsAsFile())
                 return candidate;
-        }
         }
     return {};
 }

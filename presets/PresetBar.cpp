@@ -87,11 +87,13 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree) : parameters (tr
     };
 
     saveButton.setTooltip ("Save the current settings as a preset");
-    manualButton.setTooltip ("Lumivelle " JucePlugin_VersionString ": open the online manual");
+    manualButton.setTooltip ("Lumivelle " JucePlugin_VersionString ": open the manual");
     manualButton.onClick = [this]
     {
-        if (openURL)
-            openURL (getManualURL());
+        const auto url = getManualURL();
+        if (openURL && ! openURL (url))
+            showDialog (PresetDialog::notice ("Manual", ManualLink::whereTheManualIs (url)),
+                        [] (int, const juce::String&) {});
     };
 
     store.createPresetFolder();
@@ -114,7 +116,7 @@ void PresetBar::describeControls()
         { &presetBox, { "Preset", "choose a preset to load" } },
         { &nextButton, { "Next preset", "load the preset after this one" } },
         { &saveButton, { "Save preset", "save the current settings as a preset" } },
-        { &manualButton, { "Manual", "open the online manual" } },
+        { &manualButton, { "Manual", "open the manual" } },
     };
     for (const auto& [control, text] : controls)
     {
@@ -134,7 +136,7 @@ void PresetBar::styleButton (juce::Button& button)
 
 juce::URL PresetBar::getManualURL()
 {
-    return juce::URL (juce::String ("https://") + LUMIVELLE_MANUAL_HOST + "/manual");
+    return ManualLink::manualURL();
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/ManualLink.h"
 #include "presets/PresetDialogs.h"
 #include "presets/PresetStore.h"
 #include "ui/LumivelleLookAndFeel.h"
@@ -66,11 +67,9 @@ public:
 
     std::function<void (bool)> onEQToggle;
 
-    // Opens a web page; replaceable so that nothing launches a browser in tests.
-    std::function<void (const juce::URL&)> openURL = [] (const juce::URL& url)
-    {
-        url.launchInDefaultBrowser();
-    };
+    // Opens the manual with the desktop's opener; false when there is none.
+    // Replaceable so that nothing launches a browser in tests.
+    std::function<bool (const juce::URL&)> openURL = ManualLink::openWithDesktop;
 
     juce::ComboBox& getPresetBox() noexcept { return presetBox; }
     juce::Button& getEQButton() noexcept { return eqButton; }

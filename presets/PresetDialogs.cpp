@@ -33,9 +33,12 @@ PresetDialog PresetDialog::replace (const juce::String& presetName)
 
 PresetDialog PresetDialog::failure (const juce::String& presetName, const juce::String& reason)
 {
-    return {
-        "Preset Not Saved", quoted (presetName) + " could not be saved: " + reason + ".", {}, { { "OK", 1, true } }
-    };
+    return notice ("Preset Not Saved", quoted (presetName) + " could not be saved: " + reason + ".");
+}
+
+PresetDialog PresetDialog::notice (const juce::String& title, const juce::String& message)
+{
+    return { title, message, {}, { { "OK", 1, true } } };
 }
 
 std::shared_ptr<juce::AlertWindow> PresetDialog::createWindow() const

@@ -27,6 +27,8 @@ struct PresetDialog
     static PresetDialog save();
     static PresetDialog replace (const juce::String& presetName);
     static PresetDialog failure (const juce::String& presetName, const juce::String& reason);
+    // A message with an OK button.
+    static PresetDialog notice (const juce::String& title, const juce::String& message);
 
     // The window in the editor's style, not yet on screen.
     std::shared_ptr<juce::AlertWindow> createWindow() const;

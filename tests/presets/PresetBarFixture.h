@@ -35,6 +35,7 @@ protected:
         bar->openURL = [this] (const juce::URL& url)
         {
             openedURLs.push_back (url.toString (false));
+            return desktopCanOpen;
         };
         bar->showDialog = [this] (const PresetDialog& dialog, PresetDialog::Callback onClose)
         {
@@ -123,6 +124,7 @@ protected:
     juce::File folder = PresetStore::getDefaultPresetFolder();
     std::unique_ptr<PresetBar> bar;
     std::vector<juce::String> openedURLs;
+    bool desktopCanOpen = true; // what the stand-in opener answers
 
     struct ShownDialog
     {

@@ -57,13 +57,23 @@ TEST_F (PresetBarTest, EQButtonTogglesAndReportsItsState)
     EXPECT_TRUE (bar->getEQButton().getToggleState()) << "without a handler the button still flips";
 }
 
-TEST_F (PresetBarTest, ManualButtonOpensTheManualPageOnTheMakersHost)
+// The installed manual when there is one, else the maker's page; with no
+// opener on the machine the editor says where the manual is.
+TEST_F (PresetBarTest, ManualButtonOpensTheManualOrSaysWhereItIs)
 {
     makeBar();
     click ("Manual");
-
     ASSERT_EQ (openedURLs.size(), 1u);
-    EXPECT_EQ (openedURLs[0], juce::String ("https://") + LUMIVELLE_MANUAL_HOST + "/manual");
+    EXPECT_EQ (openedURLs[0], ManualLink::manualURL().toString (false));
+    EXPECT_TRUE (dialogs.empty());
+
+    desktopCanOpen = false;
+    click ("Manual");
+    ASSERT_EQ (dialogs.size(), 1u);
+    EXPECT_EQ (dialogs[0].dialog.title, "Manual");
+    EXPECT_TRUE (dialogs[0].dialog.message.contains (ManualLink::manualURL().isLocalFile()
+                                                         ? ManualLink::installedManual().getFullPathName()
+                                                         : juce::String (LUMIVELLE_MANUAL_HOST)));
 }
 
 TEST_F (PresetBarTest, LaysOutTheBarAtFullWidth)
