@@ -5,7 +5,7 @@
 #     lists the defaults and every factory preset;
 #   - its minor version is the release version the build computes: even and
 #     above 0, which hosts show by default.
-cmake_policy(SET CMP0057 NEW)
+cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/lv2)
 

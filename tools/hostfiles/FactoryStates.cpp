@@ -18,6 +18,40 @@ const ParameterSpec* findSpec (const juce::String& id)
     return nullptr;
 }
 
+// Decimal notation as the plug-in writes it: JUCE's reader takes any other
+// text for 0, which for many parameters is a valid value.
+bool isNumberText (const juce::String& text)
+{
+    auto rest = text.getCharPointer();
+    const auto digits = [&rest]
+    {
+        int count = 0;
+        for (; rest.isDigit(); ++rest)
+            ++count;
+        return count;
+    };
+
+    if (*rest == '-' || *rest == '+')
+        ++rest;
+    auto mantissaDigits = digits();
+    if (*rest == '.')
+    {
+        ++rest;
+        mantissaDigits += digits();
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (*rest == 'e' || *rest == 'E')
+    {
+        ++rest;
+        if (*rest == '-' || *rest == '+')
+            ++rest;
+        if (digits() == 0)
+            return false;
+    }
+    return rest.isEmpty();
+}
+
 // Why the PARAM children do not set every parameter once to a number inside
 // its range, or empty. The plug-in would load such a file all the same,
 // quietly keeping defaults; a factory preset must say what it means.
@@ -37,7 +71,7 @@ juce::String whyParametersAreBroken (const juce::XmlElement& state)
 
         const auto text = param->getStringAttribute ("value");
         const auto value = readNumber (text);
-        if (! param->hasAttribute ("value") || ! std::isfinite (value) || value < spec->start || value > spec->end)
+        if (! isNumberText (text) || ! std::isfinite (value) || value < spec->start || value > spec->end)
             return id + " has the value \"" + text + "\", not a number from " + juce::String (spec->start) + " to "
                    + juce::String (spec->end);
     }
