@@ -72,7 +72,7 @@ fi
 
 # --- VST3: our JUCE host ------------------------------------------------------
 echo "validate-hosts: VST3 host check, $loads loads"
-if "$hostcheck" "$vst3" --loads "$loads" --model "$model" "${editor_args[@]}" 2>&1 | tee "$work/hostcheck.log"; then
+if "$hostcheck" "$vst3" --loads "$loads" --model "$model" --presets "$build/vst3-presets" "${editor_args[@]}" 2>&1 | tee "$work/hostcheck.log"; then
     pass "VST3 host check: $(sed -n 's/^hostcheck: //p' "$work/hostcheck.log")"
 else
     fail "VST3 host check (log: $work/hostcheck.log)"

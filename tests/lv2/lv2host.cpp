@@ -267,7 +267,8 @@ int process (const std::string& bundle, const std::string& uriText, const std::s
         return fail ("instantiation failed");
 
     if (! presetLabel.empty())
-        if (const auto error = restorePreset (world.get(), plugin, instance, map, presetLabel, features); ! error.empty())
+        if (const auto error = restorePreset (world.get(), plugin, instance, map, presetLabel, features);
+            ! error.empty())
             return fail (error);
 
     LilvNode* audioClass = lilv_new_uri (world.get(), LV2_CORE__AudioPort);

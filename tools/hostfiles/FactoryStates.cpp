@@ -136,8 +136,9 @@ FactoryPresets readFactoryPresets (const juce::Array<juce::File>& factoryFiles)
 
         for (const auto& earlier : result.presets)
             if (earlier.slug == preset.slug)
-                return { {}, "factory presets " + file.getFullPathName() + " and \"" + earlier.label
-                                 + "\" would get the same identifier \"" + preset.slug + "\"" };
+                return { {},
+                         "factory presets " + file.getFullPathName() + " and \"" + earlier.label
+                             + "\" would get the same identifier \"" + preset.slug + "\"" };
 
         result.presets.push_back (std::move (preset));
     }

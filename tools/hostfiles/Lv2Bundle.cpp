@@ -21,9 +21,9 @@ constexpr const char* pluginComment =
 constexpr const char* licenceUri = "http://spdx.org/licenses/GPL-3.0-only";
 
 const std::map<ParameterUnit, const char*> unitTerms {
-    { ParameterUnit::seconds, "units:s" },   { ParameterUnit::milliseconds, "units:ms" },
-    { ParameterUnit::hertz, "units:hz" },    { ParameterUnit::decibels, "units:db" },
-    { ParameterUnit::percent, "units:pc" },  { ParameterUnit::coefficient, "units:coef" },
+    { ParameterUnit::seconds, "units:s" },  { ParameterUnit::milliseconds, "units:ms" },
+    { ParameterUnit::hertz, "units:hz" },   { ParameterUnit::decibels, "units:db" },
+    { ParameterUnit::percent, "units:pc" }, { ParameterUnit::coefficient, "units:coef" },
 };
 
 juce::String quoted (const juce::String& text)

@@ -7,7 +7,7 @@
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
 #if JUCE_VST3_CAN_REPLACE_VST2
-    #error The wrapper then derives its class ID from the VST2 ID and frames the state in a VST2 bank
+#error The wrapper then derives its class ID from the VST2 ID and frames the state in a VST2 bank
 #endif
 
 namespace

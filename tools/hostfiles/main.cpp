@@ -64,8 +64,8 @@ int writeVst3 (const juce::File& folder, const std::vector<HostPreset>& factory)
         if (const auto error = writeVst3Preset (folder, preset); error.isNotEmpty())
             return fail (error);
 
-    std::cout << "lumivelle-hostfiles: " << factory.size() << " VST3 presets written into "
-              << folder.getFullPathName() << std::endl;
+    std::cout << "lumivelle-hostfiles: " << factory.size() << " VST3 presets written into " << folder.getFullPathName()
+              << std::endl;
     return 0;
 }
 } // namespace
