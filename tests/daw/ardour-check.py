@@ -4,12 +4,13 @@
 For each plug-in format asked for, a session is made with Ardour's Lua
 session tool and its dummy audio backend: a stereo track playing a short
 file, Lumivelle inserted on it, Fly and Mix set. "LV2-PRESET" makes the
-same session with the LV2 but sets it by loading a factory preset from
-Ardour's preset list instead. The session is saved, reopened and exported.
-Then
+same session with the LV2 once for each preset of its bundle, set by
+loading that preset from Ardour's own preset list instead. The session is
+saved, reopened and exported. Then
 
   - the plug-in's own saved state, after the reopening, must hold the values
-    that were set (Ardour keeps no copy of LV2 parameters set by message);
+    that were set, or every value of the preset (Ardour keeps no copy of LV2
+    parameters set by message);
   - the export must match lumivelle-render of the same file with the same
     settings (or preset), within 1e-4 of its peak (for the preset, to the
     bit), once aligned by cross-correlation and
@@ -46,10 +47,6 @@ RATE = 48000
 FLY = 6.5
 MIX = 70.0
 FLY_AND_MIX = ("--set", "fly=%g" % FLY, "--set", "dry_wet=%g" % MIX)
-# The factory preset the LV2-PRESET check loads, by its label in Ardour's
-# list, and its file.
-PRESET = "Dark Halls"
-PRESET_FILE = os.path.join(HERE, "..", "..", "resources", PRESET + ".xml")
 INPUT_SECONDS = 1.0
 TAIL_SECONDS = 2.0
 TOLERANCE = 1e-4  # of the render's peak
@@ -382,9 +379,11 @@ def compare(reference, exported):
     return offset, gain, error, rms_error
 
 
-def find_preroll(render_tool, work, audio, exported, tail_frames, report, settings=FLY_AND_MIX):
+def find_preroll(render_tool, work, audio, exported, tail_frames, report, settings=FLY_AND_MIX, hint=None):
     """The pre-roll that makes the render match: a coarse scan up to
-    LONGEST_PREROLL, refined to the sample.
+    LONGEST_PREROLL, refined to the sample. With a hint (another session's
+    pre-roll, usually within a few thousand samples), the search first
+    refines from there, and stops if that gives the export to the bit.
 
     The search follows the RMS difference, not the largest one the check
     judges by. A pre-roll off by a few samples moves the plate's modulation
@@ -413,6 +412,13 @@ def find_preroll(render_tool, work, audio, exported, tail_frames, report, settin
             best = max(0, min((best - step, best, best + step), key=rms_error_for))
         return best
 
+    if hint is not None:
+        best = refine(hint, 16384)
+        best = min(range(max(0, best - FINAL_SCAN), best + FINAL_SCAN + 1), key=rms_error_for)
+        if differences_for(best)[0] == 0:
+            report("  pre-roll search from %d: %d renders, best %d samples" % (hint, len(cache), best))
+            return best
+
     coarse_step = 2048
     candidates = sorted(range(0, LONGEST_PREROLL + 1, coarse_step), key=rms_error_for)[:2]
     best = min((refine(candidate, coarse_step) for candidate in candidates), key=rms_error_for)
@@ -424,17 +430,27 @@ def find_preroll(render_tool, work, audio, exported, tail_frames, report, settin
 
 # --- One format ---------------------------------------------------------------------------
 
-def factory_preset_values():
-    root = ET.parse(PRESET_FILE).getroot()
-    return {p.get("id"): float(p.get("value")) for p in root.iter("PARAM")}
+def bundle_presets(lv2_path):
+    """Label and parameter values of every preset in the plug-in's bundle,
+    read from its presets.ttl as the plug-in's own state."""
+    for folder in lv2_path.split(":"):
+        path = os.path.join(folder, "Lumivelle.lv2", "presets.ttl")
+        if os.path.exists(path):
+            with open(path) as f:
+                found = re.findall(r'rdfs:label "([^"]*)" ;\s*state:state \[\s*<[^>]*:StateString> "([^"]*)"', f.read())
+            if not found:
+                raise CheckFailed("%s holds no preset" % path)
+            return [(label, parameters_from_state(decode_juce_base64(state))) for label, state in found]
+    raise CheckFailed("no Lumivelle.lv2/presets.ttl in %s" % lv2_path)
 
 
-def check_format(check, args, audio, display, report):
-    plugin_format = "VST3" if check == "VST3" else "LV2"
-    preset = PRESET if check == "LV2-PRESET" else ""
-    render_settings = ("--preset", preset) if preset else FLY_AND_MIX
-    expected_values = factory_preset_values() if preset else {"fly": FLY, "dry_wet": MIX}
-    work = os.path.join(args.work, check.lower())
+def check_format(plugin_format, args, audio, display, report, preset=None, preroll_hint=None):
+    """One session; with a preset (label, values), set by loading it.
+    Returns the pre-roll Ardour gave the plug-in."""
+    label, expected_values = preset if preset else ("", {"fly": FLY, "dry_wet": MIX})
+    render_settings = ("--preset", label) if preset else FLY_AND_MIX
+    name = plugin_format + ("-preset-" + re.sub(r"[^a-z0-9]+", "-", label.lower()) if preset else "")
+    work = os.path.join(args.work, name.lower())
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     log = os.path.join(work, "ardour.log")
@@ -450,7 +466,7 @@ def check_format(check, args, audio, display, report):
     settings = {
         "LUMIVELLE_DAW_SESSION_DIR": session_dir, "LUMIVELLE_DAW_SESSION_NAME": session_name,
         "LUMIVELLE_DAW_FORMAT": plugin_format, "LUMIVELLE_DAW_LV2_URI": LV2_URI,
-        "LUMIVELLE_DAW_FLY": "%g" % FLY, "LUMIVELLE_DAW_MIX": "%g" % MIX, "LUMIVELLE_DAW_PRESET": preset,
+        "LUMIVELLE_DAW_FLY": "%g" % FLY, "LUMIVELLE_DAW_MIX": "%g" % MIX, "LUMIVELLE_DAW_PRESET": label,
         "LUMIVELLE_DAW_EXPORT_DIR": os.path.join(work, "export"),
         "LUMIVELLE_DAW_EXPORT_SAMPLES": str(total), "LUMIVELLE_DAW_EXPORT_PRESET": ardour.export_preset,
     }
@@ -492,7 +508,7 @@ def check_format(check, args, audio, display, report):
                                                        ", every value of the preset" if preset else ""))
 
     exported = read_float_wav(exported_file)
-    preroll = find_preroll(args.render, work, audio, exported, tail_frames, report, render_settings)
+    preroll = find_preroll(args.render, work, audio, exported, tail_frames, report, render_settings, preroll_hint)
     offset, gain, error, _ = compare(render(args.render, work, audio, preroll, tail_frames, render_settings), exported)
     report("  export against lumivelle-render: offset %d samples, gain %.6f (%.3f dB), largest difference "
            "%.2e of peak" % (offset, gain, 20 * np.log10(abs(gain)), error))
@@ -505,6 +521,7 @@ def check_format(check, args, audio, display, report):
     if preset and (error != 0 or gain != 1):
         raise CheckFailed("the export is not the render to the bit (gain %r, largest difference %.2e of peak)"
                           % (gain, error))
+    return preroll
 
 
 def main():
@@ -535,19 +552,45 @@ def main():
     audio = test_input()
     failures = 0
     with PrivateDisplay() as display:
-        for plugin_format in formats:
-            print("ardour-check: %s" % plugin_format, flush=True)
-            failures += 0 if check_one_format(plugin_format, args, audio, display.name) else 1
+        for check in formats:
+            if check == "LV2-PRESET":
+                failures += check_presets(args, audio, display.name)
+            elif not run_check(check, lambda: check_format(check, args, audio, display.name, report)):
+                failures += 1
     return 1 if failures else 0
 
 
-def check_one_format(plugin_format, args, audio, display):
+def check_presets(args, audio, display):
+    """Every preset of the bundle in a session of its own, each pre-roll
+    search starting from the last one found. Returns how many failed."""
     try:
-        check_format(plugin_format, args, audio, display, lambda line: print(line, flush=True))
+        presets = bundle_presets(args.lv2_path)
+    except (CheckFailed, ValueError, OSError) as problem:
+        print("ardour-check: LV2 presets\n  FAIL: %s" % problem, flush=True)
+        return 1
+    failures, hint = 0, None
+    for preset in presets:
+        found = []
+        if run_check("LV2 preset \"%s\"" % preset[0],
+                     lambda: found.append(check_format("LV2", args, audio, display, report, preset, hint))):
+            hint = found[0]
+        else:
+            failures += 1
+    return failures
+
+
+def report(line):
+    print(line, flush=True)
+
+
+def run_check(name, check):
+    print("ardour-check: %s" % name, flush=True)
+    try:
+        check()
     except (CheckFailed, ValueError, OSError, subprocess.TimeoutExpired) as problem:
-        print("  FAIL %s: %s" % (plugin_format, problem), flush=True)
+        print("  FAIL %s: %s" % (name, problem), flush=True)
         return False
-    print("  PASS %s" % plugin_format, flush=True)
+    print("  PASS %s" % name, flush=True)
     return True
 
 

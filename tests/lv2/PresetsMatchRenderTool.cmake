@@ -1,6 +1,7 @@
 # Every preset of the LV2 bundle, restored by our lilv host from its label as
 # a host's preset menu restores it, renders to the bit what lumivelle-render
-# renders with the preset of that name from the editor's list.
+# renders with the preset of that name from the editor's list; and "Default"
+# chosen after another preset gives the defaults back.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/home)
 set(ENV{HOME} ${WORK}/home)
@@ -28,3 +29,8 @@ foreach(preset IN LISTS presets)
     run(${RENDER} ${WORK}/in.wav ${WORK}/render.wav --block 256 --tail 0 --preset ${preset})
     run(${LV2HOST} --compare ${WORK}/render.wav ${WORK}/lv2.wav 0)
 endforeach()
+
+message("preset \"Dark Halls\", then \"Default\":")
+run(${LV2HOST} ${BUNDLE} ${URI} ${WORK}/in.wav ${WORK}/lv2.wav --block 256 --preset "Dark Halls" --preset Default)
+run(${RENDER} ${WORK}/in.wav ${WORK}/render.wav --block 256 --tail 0)
+run(${LV2HOST} --compare ${WORK}/render.wav ${WORK}/lv2.wav 0)

@@ -3,8 +3,9 @@
 // with patch:Set messages on the control atom port, and runs a WAV file
 // through the plug-in in fixed blocks.
 //
-//   lv2host BUNDLE_DIR URI IN.wav OUT.wav [--block N] [--preset LABEL]
+//   lv2host BUNDLE_DIR URI IN.wav OUT.wav [--block N] [--preset LABEL ...]
 //                                         [--set id=value ...] [--set-at BLOCK id=value ...]
+//                                               (presets restored in the order given)
 //                                               (values as C reads them: "nan" and "inf" too)
 //   lv2host --list-presets BUNDLE_DIR URI       prints the label of every preset, one a line
 //   lv2host --noise OUT.wav SECONDS RATE        writes a test input
@@ -231,7 +232,7 @@ std::string restorePreset (LilvWorld* world, const LilvPlugin* plugin, LilvInsta
 }
 
 int process (const std::string& bundle, const std::string& uriText, const std::string& inPath,
-             const std::string& outPath, uint32_t block, const std::string& presetLabel,
+             const std::string& outPath, uint32_t block, const std::vector<std::string>& presetLabels,
              const std::vector<Setting>& settings)
 {
     FloatWav input;
@@ -266,9 +267,8 @@ int process (const std::string& bundle, const std::string& uriText, const std::s
     if (instance == nullptr)
         return fail ("instantiation failed");
 
-    if (! presetLabel.empty())
-        if (const auto error = restorePreset (world.get(), plugin, instance, map, presetLabel, features);
-            ! error.empty())
+    for (const auto& label : presetLabels)
+        if (const auto error = restorePreset (world.get(), plugin, instance, map, label, features); ! error.empty())
             return fail (error);
 
     LilvNode* audioClass = lilv_new_uri (world.get(), LV2_CORE__AudioPort);
@@ -372,17 +372,18 @@ int main (int argc, char** argv)
     if (args.size() == 3 && args[0] == "--list-presets")
         return listPresets (args[1], args[2]);
     if (args.size() < 4)
-        return fail ("usage: lv2host BUNDLE_DIR URI IN.wav OUT.wav [--block N] [--preset LABEL] [--set id=value ...]");
+        return fail (
+            "usage: lv2host BUNDLE_DIR URI IN.wav OUT.wav [--block N] [--preset LABEL ...] [--set id=value ...]");
 
     uint32_t block = 256;
-    std::string presetLabel;
+    std::vector<std::string> presetLabels;
     std::vector<Setting> settings;
     for (size_t i = 4; i < args.size(); ++i)
     {
         if (args[i] == "--block" && i + 1 < args.size())
             block = uint32_t (std::stoul (args[++i]));
         else if (args[i] == "--preset" && i + 1 < args.size())
-            presetLabel = args[++i];
+            presetLabels.push_back (args[++i]);
         else if (args[i] == "--set" && i + 1 < args.size() && args[i + 1].find ('=') != std::string::npos)
         {
             const auto& s = args[++i];
@@ -397,5 +398,5 @@ int main (int argc, char** argv)
         else
             return fail ("bad argument: " + args[i]);
     }
-    return process (args[0], args[1], args[2], args[3], block, presetLabel, settings);
+    return process (args[0], args[1], args[2], args[3], block, presetLabels, settings);
 }
