@@ -4,7 +4,9 @@
 #   - lv2info (lilv, which most Linux hosts use) files it under reverbs and
 #     lists the defaults and every factory preset;
 #   - its minor version is the release version the build computes: even and
-#     above 0, which hosts show by default.
+#     above 0, which hosts show by default;
+#   - its presets keep their URIs, which hosts store in sessions: written out
+#     here rather than derived, so a change of the rule that makes them fails.
 cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/lv2)
@@ -49,3 +51,12 @@ math(EXPR odd "${EXPECTED_MINOR_VERSION} % 2")
 if(odd OR EXPECTED_MINOR_VERSION LESS_EQUAL 0)
     message(FATAL_ERROR "the release's minor version ${EXPECTED_MINOR_VERSION} is odd or 0")
 endif()
+
+file(READ ${BUNDLE}/manifest.ttl manifest)
+foreach(preset IN ITEMS ":preset1" "/presets/small-church" "/presets/clean-meadow" "/presets/10000-guardians"
+                        "/presets/dark-halls" "/presets/thank-heavens")
+    string(FIND "${manifest}" "<${URI}${preset}>\n\ta pset:Preset ;" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "manifest.ttl lists no preset <${URI}${preset}>")
+    endif()
+endforeach()
