@@ -63,14 +63,12 @@ juce::String presetsTtl (const std::vector<HostPreset>& presets)
            "\trdfs:label \"state\" ;\n"
            "\trdfs:comment \"The plug-in's whole state, as its state interface saves and restores it.\" .\n";
 
+    // JUCE's state interface keeps the state as text in its own base64 form.
     for (const auto& preset : presets)
-    {
-        juce::MemoryBlock state (preset.state);
         ttl << "\n"
             << uriRef (lv2PresetUri (preset)) << "\n\ta pset:Preset ;\n\tlv2:appliesTo " << uriRef (pluginUri)
             << " ;\n\trdfs:label " << quoted (preset.label) << " ;\n\tstate:state [\n\t\t" << juceTerm ("StateString")
-            << " " << quoted (state.toBase64Encoding()) << "\n\t] .\n";
-    }
+            << " " << quoted (preset.state.toBase64Encoding()) << "\n\t] .\n";
 
     return ttl;
 }
