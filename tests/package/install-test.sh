@@ -96,7 +96,8 @@ check "installed version is $version" test "$(installed_version)" = "$version"
 check "dpkg --audit finds nothing" test -z "$(dpkg --audit 2>&1)"
 
 # Every file the package holds is on the system, and dpkg knows them all.
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort > "$work/package-files"
+# (Names one a line from the archive itself: some hold spaces.)
+dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's/^\.//' | sort > "$work/package-files"
 dpkg-query -L "$package" | sort > "$work/installed-list"
 check "dpkg lists every file of the package" bash -c "comm -23 '$work/package-files' '$work/installed-list' | (! grep .)"
 check "every file of the package is installed" bash -c "while read -r f; do test -e \"\$f\" || { echo missing \$f; exit 1; }; done < '$work/package-files'"
