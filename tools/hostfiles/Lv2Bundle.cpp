@@ -167,7 +167,7 @@ juce::String editManifest (juce::String& text, const std::vector<HostPreset>& pr
 {
     return replaceOnce (text, juceProgramPresetEntry(), manifestPresetList (presets))
                ? juce::String()
-               : notAsJuceWritesIt ("manifest.ttl", "one \"Default\" program preset");
+               : notAsJuceWritesIt ("manifest.ttl", "neither JUCE's one \"Default\" program preset nor these presets");
 }
 
 juce::String editDsp (juce::String& text, Lv2Version version)
