@@ -127,6 +127,10 @@ install(FILES ${lumivelle_package_files}/com.tovrasound.lumivelle.metainfo.xml D
 install(FILES ${lumivelle_package_files}/lumivelle.1.gz ${lumivelle_package_files}/lumivelle-render.1.gz
         DESTINATION share/man/man1 COMPONENT Package EXCLUDE_FROM_ALL)
 install(FILES models/warm-tilt.tonemodel DESTINATION share/lumivelle COMPONENT Package EXCLUDE_FROM_ALL)
+# Where VST3 hosts on Linux look for a plug-in's shared presets.
+install(DIRECTORY ${LUMIVELLE_VST3_PRESET_DIR}/ DESTINATION "share/vst3/presets/TOVRA SOUND/Lumivelle"
+        COMPONENT Package EXCLUDE_FROM_ALL FILE_PERMISSIONS ${lumivelle_read_only}
+        DIRECTORY_PERMISSIONS ${lumivelle_executable} FILES_MATCHING PATTERN "*.vstpreset")
 install(FILES packaging/copyright ${lumivelle_package_files}/changelog.gz
         DESTINATION share/doc/lumivelle COMPONENT Package EXCLUDE_FROM_ALL)
 install(DIRECTORY ${lumivelle_package_files}/manual DESTINATION share/doc/lumivelle COMPONENT Package EXCLUDE_FROM_ALL

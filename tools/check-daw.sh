@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Ardour check (the test command's Daw.Ardour) on its own: both
-# formats, LV2 and VST3, on the built plug-ins. Installs and builds what it
-# needs.
+# formats, LV2 and VST3, and the LV2 set by a factory preset, on the built
+# plug-ins. Installs and builds what it needs.
 #
-# usage: tools/check-daw.sh [--formats LV2,VST3]
+# usage: tools/check-daw.sh [--formats LV2,VST3,LV2-PRESET]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LUMIVELLE_BUILD_DIR:-$root/build}

@@ -3,13 +3,17 @@
 
 For each plug-in format asked for, a session is made with Ardour's Lua
 session tool and its dummy audio backend: a stereo track playing a short
-file, Lumivelle inserted on it, Fly and Mix set. The session is saved,
-reopened and exported. Then
+file, Lumivelle inserted on it, Fly and Mix set. "LV2-PRESET" makes the
+same session with the LV2 once for each preset of its bundle, set by
+loading that preset from Ardour's own preset list instead. The session is
+saved, reopened and exported. Then
 
   - the plug-in's own saved state, after the reopening, must hold the values
-    that were set (Ardour keeps no copy of LV2 parameters set by message);
+    that were set, or every value of the preset (Ardour keeps no copy of LV2
+    parameters set by message);
   - the export must match lumivelle-render of the same file with the same
-    settings, within 1e-4 of its peak, once aligned by cross-correlation and
+    settings (or preset), within 1e-4 of its peak (for the preset, to the
+    bit), once aligned by cross-correlation and
     once the render has run the same silent pre-roll Ardour gives the plug-in
     before an export starts (its plate modulation has moved on by then; the
     pre-roll is searched for, see find_preroll); any gain on Ardour's way to
@@ -20,7 +24,7 @@ session; each export runs in its own process and is retried up to six
 times, and every crash is reported.
 
 Usage: ardour-check.py --render PATH --work DIR [--lv2-path DIRS] [--vst3 BUNDLE]
-                       [--formats LV2,VST3]
+                       [--formats LV2,VST3,LV2-PRESET]
 Exit status: 0 all asked formats passed, 1 a check failed, 77 Ardour missing.
 """
 import argparse
@@ -42,6 +46,7 @@ LV2_URI = "https://tovrasound.com/plugins/lumivelle"
 RATE = 48000
 FLY = 6.5
 MIX = 70.0
+FLY_AND_MIX = ("--set", "fly=%g" % FLY, "--set", "dry_wet=%g" % MIX)
 INPUT_SECONDS = 1.0
 TAIL_SECONDS = 2.0
 TOLERANCE = 1e-4  # of the render's peak
@@ -327,15 +332,16 @@ def saved_plugin_state(session_dir, session_name, plugin_format):
 
 # --- The render tool ----------------------------------------------------------------------
 
-def render(render_tool, work, audio, preroll, tail_frames):
-    """The render tool over `preroll` samples of silence, then the input; the
-    silence is cut off again, so its output lines up with the export."""
+def render(render_tool, work, audio, preroll, tail_frames, settings=FLY_AND_MIX):
+    """The render tool over `preroll` samples of silence, then the input, with
+    the given settings; the silence is cut off again, so its output lines up
+    with the export."""
     source = os.path.join(work, "render-in.wav")
     output = os.path.join(work, "render-out.wav")
     write_float_wav(source, np.vstack([np.zeros((preroll, 2), np.float32), audio]))
     tail = (tail_frames + 1) / RATE
-    result = subprocess.run([render_tool, source, output, "--set", "fly=%g" % FLY, "--set", "dry_wet=%g" % MIX,
-                             "--tail", "%.6f" % tail], capture_output=True, text=True,
+    result = subprocess.run([render_tool, source, output, *settings, "--tail", "%.6f" % tail],
+                            capture_output=True, text=True,
                             env=dict(os.environ, HOME=os.path.join(work, "home")))
     if result.returncode != 0:
         raise CheckFailed("lumivelle-render failed: " + result.stderr.strip())
@@ -373,9 +379,11 @@ def compare(reference, exported):
     return offset, gain, error, rms_error
 
 
-def find_preroll(render_tool, work, audio, exported, tail_frames, report):
+def find_preroll(render_tool, work, audio, exported, tail_frames, report, settings=FLY_AND_MIX, hint=None):
     """The pre-roll that makes the render match: a coarse scan up to
-    LONGEST_PREROLL, refined to the sample.
+    LONGEST_PREROLL, refined to the sample. With a hint (another session's
+    pre-roll, usually within a few thousand samples), the search first
+    refines from there, and stops if that gives the export to the bit.
 
     The search follows the RMS difference, not the largest one the check
     judges by. A pre-roll off by a few samples moves the plate's modulation
@@ -391,7 +399,7 @@ def find_preroll(render_tool, work, audio, exported, tail_frames, report):
     def differences_for(preroll):
         preroll = max(preroll, 0)
         if preroll not in cache:
-            cache[preroll] = compare(render(render_tool, work, audio, preroll, tail_frames), exported)[2:]
+            cache[preroll] = compare(render(render_tool, work, audio, preroll, tail_frames, settings), exported)[2:]
         return cache[preroll]
 
     def rms_error_for(preroll):
@@ -404,6 +412,13 @@ def find_preroll(render_tool, work, audio, exported, tail_frames, report):
             best = max(0, min((best - step, best, best + step), key=rms_error_for))
         return best
 
+    if hint is not None:
+        best = refine(hint, 16384)
+        best = min(range(max(0, best - FINAL_SCAN), best + FINAL_SCAN + 1), key=rms_error_for)
+        if differences_for(best)[0] == 0:
+            report("  pre-roll search from %d: %d renders, best %d samples" % (hint, len(cache), best))
+            return best
+
     coarse_step = 2048
     candidates = sorted(range(0, LONGEST_PREROLL + 1, coarse_step), key=rms_error_for)[:2]
     best = min((refine(candidate, coarse_step) for candidate in candidates), key=rms_error_for)
@@ -415,8 +430,27 @@ def find_preroll(render_tool, work, audio, exported, tail_frames, report):
 
 # --- One format ---------------------------------------------------------------------------
 
-def check_format(plugin_format, args, audio, display, report):
-    work = os.path.join(args.work, plugin_format.lower())
+def bundle_presets(lv2_path):
+    """Label and parameter values of every preset in the plug-in's bundle,
+    read from its presets.ttl as the plug-in's own state."""
+    for folder in lv2_path.split(":"):
+        path = os.path.join(folder, "Lumivelle.lv2", "presets.ttl")
+        if os.path.exists(path):
+            with open(path) as f:
+                found = re.findall(r'rdfs:label "([^"]*)" ;\s*state:state \[\s*<[^>]*:StateString> "([^"]*)"', f.read())
+            if not found:
+                raise CheckFailed("%s holds no preset" % path)
+            return [(label, parameters_from_state(decode_juce_base64(state))) for label, state in found]
+    raise CheckFailed("no Lumivelle.lv2/presets.ttl in %s" % lv2_path)
+
+
+def check_format(plugin_format, args, audio, display, report, preset=None, preroll_hint=None):
+    """One session; with a preset (label, values), set by loading it.
+    Returns the pre-roll Ardour gave the plug-in."""
+    label, expected_values = preset if preset else ("", {"fly": FLY, "dry_wet": MIX})
+    render_settings = ("--preset", label) if preset else FLY_AND_MIX
+    name = plugin_format + ("-preset-" + re.sub(r"[^a-z0-9]+", "-", label.lower()) if preset else "")
+    work = os.path.join(args.work, name.lower())
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     log = os.path.join(work, "ardour.log")
@@ -432,7 +466,7 @@ def check_format(plugin_format, args, audio, display, report):
     settings = {
         "LUMIVELLE_DAW_SESSION_DIR": session_dir, "LUMIVELLE_DAW_SESSION_NAME": session_name,
         "LUMIVELLE_DAW_FORMAT": plugin_format, "LUMIVELLE_DAW_LV2_URI": LV2_URI,
-        "LUMIVELLE_DAW_FLY": "%g" % FLY, "LUMIVELLE_DAW_MIX": "%g" % MIX,
+        "LUMIVELLE_DAW_FLY": "%g" % FLY, "LUMIVELLE_DAW_MIX": "%g" % MIX, "LUMIVELLE_DAW_PRESET": label,
         "LUMIVELLE_DAW_EXPORT_DIR": os.path.join(work, "export"),
         "LUMIVELLE_DAW_EXPORT_SAMPLES": str(total), "LUMIVELLE_DAW_EXPORT_PRESET": ardour.export_preset,
     }
@@ -467,20 +501,27 @@ def check_format(plugin_format, args, audio, display, report):
     report("  Ardour: session made, saved, reopened and exported in %.1f s" % (time.time() - started))
 
     values = saved_plugin_state(session_dir, session_name, plugin_format)
-    for parameter, expected in (("fly", FLY), ("dry_wet", MIX)):
+    for parameter, expected in expected_values.items():
         if abs(values.get(parameter, float("nan")) - expected) > 1e-3:
             raise CheckFailed("after reopening, the plug-in's %s is %s, not %g" % (parameter, values.get(parameter), expected))
-    report("  reopened state: fly %g, dry_wet %g" % (values["fly"], values["dry_wet"]))
+    report("  reopened state: fly %g, dry_wet %g%s" % (values["fly"], values["dry_wet"],
+                                                       ", every value of the preset" if preset else ""))
 
     exported = read_float_wav(exported_file)
-    preroll = find_preroll(args.render, work, audio, exported, tail_frames, report)
-    offset, gain, error, _ = compare(render(args.render, work, audio, preroll, tail_frames), exported)
+    preroll = find_preroll(args.render, work, audio, exported, tail_frames, report, render_settings, preroll_hint)
+    offset, gain, error, _ = compare(render(args.render, work, audio, preroll, tail_frames, render_settings), exported)
     report("  export against lumivelle-render: offset %d samples, gain %.6f (%.3f dB), largest difference "
            "%.2e of peak" % (offset, gain, 20 * np.log10(abs(gain)), error))
     if error > TOLERANCE:
         raise CheckFailed("the export differs from the render by %.2e of peak (allowed %.0e), with the pre-roll "
                           "that fits best (%d samples; up to %g s tried)"
                           % (error, TOLERANCE, preroll, LONGEST_PREROLL / RATE))
+    # The preset reaches the plug-in as its own state, with nothing of
+    # Ardour's in between: the export must be the render, to the bit.
+    if preset and (error != 0 or gain != 1):
+        raise CheckFailed("the export is not the render to the bit (gain %r, largest difference %.2e of peak)"
+                          % (gain, error))
+    return preroll
 
 
 def main():
@@ -489,7 +530,7 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--lv2-path", default="/usr/lib/lv2")
     parser.add_argument("--vst3")
-    parser.add_argument("--formats", default="LV2,VST3")
+    parser.add_argument("--formats", default="LV2,VST3,LV2-PRESET")
     args = parser.parse_args()
     # Ardour takes LV2 folders as URIs (a relative one crashes it).
     args.vst3 = os.path.abspath(args.vst3) if args.vst3 else None
@@ -501,6 +542,9 @@ def main():
         return 77
 
     formats = [f.strip().upper() for f in args.formats.split(",") if f.strip()]
+    unknown = [f for f in formats if f not in ("LV2", "VST3", "LV2-PRESET")]
+    if unknown:
+        parser.error("unknown format %s (LV2, VST3 or LV2-PRESET)" % ", ".join(unknown))
     if "VST3" in formats and not args.vst3:
         formats.remove("VST3")
         print("ardour-check: no --vst3 bundle given: VST3 not checked")
@@ -508,19 +552,45 @@ def main():
     audio = test_input()
     failures = 0
     with PrivateDisplay() as display:
-        for plugin_format in formats:
-            print("ardour-check: %s" % plugin_format, flush=True)
-            failures += 0 if check_one_format(plugin_format, args, audio, display.name) else 1
+        for check in formats:
+            if check == "LV2-PRESET":
+                failures += check_presets(args, audio, display.name)
+            elif not run_check(check, lambda: check_format(check, args, audio, display.name, report)):
+                failures += 1
     return 1 if failures else 0
 
 
-def check_one_format(plugin_format, args, audio, display):
+def check_presets(args, audio, display):
+    """Every preset of the bundle in a session of its own, each pre-roll
+    search starting from the last one found. Returns how many failed."""
     try:
-        check_format(plugin_format, args, audio, display, lambda line: print(line, flush=True))
+        presets = bundle_presets(args.lv2_path)
+    except (CheckFailed, ValueError, OSError) as problem:
+        print("ardour-check: LV2 presets\n  FAIL: %s" % problem, flush=True)
+        return 1
+    failures, hint = 0, None
+    for preset in presets:
+        found = []
+        if run_check("LV2 preset \"%s\"" % preset[0],
+                     lambda: found.append(check_format("LV2", args, audio, display, report, preset, hint))):
+            hint = found[0]
+        else:
+            failures += 1
+    return failures
+
+
+def report(line):
+    print(line, flush=True)
+
+
+def run_check(name, check):
+    print("ardour-check: %s" % name, flush=True)
+    try:
+        check()
     except (CheckFailed, ValueError, OSError, subprocess.TimeoutExpired) as problem:
-        print("  FAIL %s: %s" % (plugin_format, problem), flush=True)
+        print("  FAIL %s: %s" % (name, problem), flush=True)
         return False
-    print("  PASS %s" % plugin_format, flush=True)
+    print("  PASS %s" % name, flush=True)
     return True
 
 

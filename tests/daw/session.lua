@@ -1,7 +1,8 @@
 -- Drives Ardour's headless Lua session tool for tests/daw/ardour-check.py.
 -- One step per process, chosen by LUMIVELLE_DAW_STEP:
 --   create  new session, a stereo track "Verb", Lumivelle inserted on it,
---           Fly and Mix set through the plug-in's own controls, saved
+--           Fly and Mix set through the plug-in's own controls, or else
+--           the preset LUMIVELLE_DAW_PRESET loaded from Ardour's list, saved
 --   export  reopen the session, export the session range, save it again
 -- Other settings come from the environment too, so every run states them.
 
@@ -60,8 +61,14 @@ if step == "create" then
   end
   assert (not proc:isnil (), "Ardour did not find Lumivelle as " .. format)
   assert (track:add_processor_by_index (proc, 0, nil, true) == 0, "could not insert the plug-in")
-  set_parameter (proc, format, "fly", "Fly", tonumber (env ("LUMIVELLE_DAW_FLY")), 0.3, 12.0)
-  set_parameter (proc, format, "dry_wet", "Mix", tonumber (env ("LUMIVELLE_DAW_MIX")), 0.0, 100.0)
+  local preset = os.getenv ("LUMIVELLE_DAW_PRESET") or ""
+  if preset ~= "" then
+    local plugin = proc:to_insert ():plugin (0)
+    assert (plugin:load_preset (plugin:preset_by_label (preset)), "Ardour could not load the preset " .. preset)
+  else
+    set_parameter (proc, format, "fly", "Fly", tonumber (env ("LUMIVELLE_DAW_FLY")), 0.3, 12.0)
+    set_parameter (proc, format, "dry_wet", "Mix", tonumber (env ("LUMIVELLE_DAW_MIX")), 0.0, 100.0)
+  end
   let_engine_run (0.5)
   print ("created: " .. proc:display_name () .. " on " .. track:name ())
   session:save_state ("", false, false, false, false, false)

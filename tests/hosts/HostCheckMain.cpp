@@ -1,6 +1,6 @@
 // Loads the built VST3 plug-in the way a host does, many times over, and
 // checks what a host sees: parameters, state, audio at several rates and
-// block sizes, and the editor opening and closing.
+// block sizes, the editor opening and closing, and preset files.
 
 #include "CheckLog.h"
 #include "HostCheckOptions.h"
@@ -30,7 +30,7 @@ ProcessingRound roundNumber (int round, double seconds)
 
 struct Tally
 {
-    int loads = 0, rounds = 0, stateRoundTrips = 0, editorOpenings = 0;
+    int loads = 0, rounds = 0, stateRoundTrips = 0, editorOpenings = 0, presetFiles = 0;
 };
 
 void checkOneLoad (PluginLoader& loader, const HostCheckOptions& options, int load, Tally& tally, CheckLog& log)
@@ -82,10 +82,13 @@ int runHostCheck (const HostCheckOptions& options)
     for (int load = 0; load < options.loads; ++load)
         checkOneLoad (loader, options, load, tally, log);
 
+    if (! options.presetFolder.empty())
+        tally.presetFiles = checkPresetFiles (loader, juce::File (options.presetFolder), log);
+
     std::cout << "hostcheck: " << tally.loads << " of " << options.loads << " loads, " << tally.rounds
               << " processing rounds, " << tally.stateRoundTrips << " state round trips, " << tally.editorOpenings
-              << " editor openings" << (options.editor ? "" : " (editor skipped)") << "; " << log.checks()
-              << " checks, " << log.failures() << " failed" << std::endl;
+              << " editor openings" << (options.editor ? "" : " (editor skipped)") << ", " << tally.presetFiles
+              << " preset files; " << log.checks() << " checks, " << log.failures() << " failed" << std::endl;
 
     return log.failures() == 0 ? 0 : 1;
 }

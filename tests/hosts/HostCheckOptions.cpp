@@ -20,6 +20,8 @@ std::optional<HostCheckOptions> HostCheckOptions::parse (int argc, char** argv)
             options.modelFile = args[++i];
         else if (args[i] == "--expect-version" && hasValue)
             options.expectedVersion = args[++i];
+        else if (args[i] == "--presets" && hasValue)
+            options.presetFolder = args[++i];
         else if (args[i] == "--no-editor")
             options.editor = false;
         else if (options.bundle.empty() && args[i].rfind ("--", 0) != 0)
@@ -37,5 +39,5 @@ std::optional<HostCheckOptions> HostCheckOptions::parse (int argc, char** argv)
 const char* HostCheckOptions::usage()
 {
     return "usage: lumivelle-hostcheck BUNDLE.vst3 [--loads N] [--seconds S] [--model FILE] [--no-editor]\n"
-           "                           [--expect-version X.Y.Z]";
+           "                           [--expect-version X.Y.Z] [--presets FOLDER]";
 }

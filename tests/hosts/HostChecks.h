@@ -30,3 +30,10 @@ void checkProcessing (juce::AudioPluginInstance& plugin, const ProcessingRound& 
 
 // Opens the editor in a desktop window, lets it run, and closes it.
 void checkEditor (juce::AudioPluginInstance& plugin, CheckLog& log);
+
+// Loads every .vstpreset in the folder into a fresh instance through the
+// VST3 SDK, as hosts do: each must restore exactly the state it holds, and a
+// different one from the defaults and from the others. Then files of another
+// plug-in, with a wrong class ID, truncated or holding a bad state must
+// change nothing. Returns the number of preset files.
+int checkPresetFiles (PluginLoader& loader, const juce::File& folder, CheckLog& log);

@@ -1,24 +1,12 @@
 #include "HostChecks.h"
+#include "HostState.h"
 #include "PluginLoader.h"
 
 #include <cstring>
 
 namespace
 {
-// The VST3 host state is JUCE's XML wrapper around the plug-in's component
-// state, base64-encoded; the component state starts with the plug-in's own
-// frame.
-juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock component;
-
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* child = xml->getChildByName ("IComponent"))
-            component.fromBase64Encoding (child->getAllSubText());
-
-    return component;
-}
-
+// The component state starts with the plug-in's own frame.
 void checkStateFrame (const juce::MemoryBlock& component, CheckLog& log)
 {
     if (! log.expect (component.getSize() > 9, "host state carries no component state"))
@@ -75,7 +63,7 @@ void checkStateRoundTrip (juce::AudioPluginInstance& source, PluginLoader& loade
     juce::MemoryBlock saved;
     source.getStateInformation (saved);
     log.expect (saved != defaults, "moving every parameter left the host state unchanged");
-    checkStateFrame (componentState (saved), log);
+    checkStateFrame (componentStateOf (saved), log);
 
     juce::String error;
     auto target = loader.create (48000.0, 512, error);

@@ -1,9 +1,13 @@
-// A small LV2 host for tests: loads only the bundle it is given, sets
-// parameters with patch:Set messages on the control atom port, and runs a
-// WAV file through the plug-in in fixed blocks.
+// A small LV2 host for tests: loads only the bundle it is given, restores
+// one of the bundle's presets as a host's preset menu does, sets parameters
+// with patch:Set messages on the control atom port, and runs a WAV file
+// through the plug-in in fixed blocks.
 //
-//   lv2host BUNDLE_DIR URI IN.wav OUT.wav [--block N] [--set id=value ...] [--set-at BLOCK id=value ...]
+//   lv2host BUNDLE_DIR URI IN.wav OUT.wav [--block N] [--preset LABEL ...]
+//                                         [--set id=value ...] [--set-at BLOCK id=value ...]
+//                                               (presets restored in the order given)
 //                                               (values as C reads them: "nan" and "inf" too)
+//   lv2host --list-presets BUNDLE_DIR URI       prints the label of every preset, one a line
 //   lv2host --noise OUT.wav SECONDS RATE        writes a test input
 //   lv2host --compare A.wav B.wav TOLERANCE     exits 0 when they match
 //   lv2host --finite A.wav                      exits 0 when every sample is finite and one is not 0
@@ -17,6 +21,7 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -152,22 +157,90 @@ void forgeSettings (LV2_Atom_Forge& forge, UridMap& urids, const std::string& ur
     lv2_atom_forge_pop (&forge, &sequence);
 }
 
+using World = std::unique_ptr<LilvWorld, decltype (&lilv_world_free)>;
+
+World loadBundle (const std::string& bundle)
+{
+    World world (lilv_world_new(), lilv_world_free);
+    auto bundleDir = bundle.back() == '/' ? bundle : bundle + "/";
+    LilvNode* bundleNode = lilv_new_file_uri (world.get(), nullptr, bundleDir.c_str());
+    lilv_world_load_bundle (world.get(), bundleNode);
+    lilv_node_free (bundleNode);
+    return world;
+}
+
+const LilvPlugin* findPlugin (LilvWorld* world, const std::string& uriText)
+{
+    LilvNode* uri = lilv_new_uri (world, uriText.c_str());
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+    lilv_node_free (uri);
+    return plugin;
+}
+
+// Every preset of the plug-in with its label, each loaded as a host loads
+// one before showing it in a menu.
+std::vector<std::pair<std::string, std::string>> findPresets (LilvWorld* world, const LilvPlugin* plugin)
+{
+    std::vector<std::pair<std::string, std::string>> found; // URI, label
+    LilvNode* presetClass = lilv_new_uri (world, LV2_PRESETS__Preset);
+    LilvNode* labelProperty = lilv_new_uri (world, LILV_NS_RDFS "label");
+    LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass);
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (world, preset);
+        LilvNode* label = lilv_world_get (world, preset, labelProperty, nullptr);
+        found.emplace_back (lilv_node_as_uri (preset), label != nullptr ? lilv_node_as_string (label) : "");
+        lilv_node_free (label);
+    }
+    lilv_nodes_free (presets);
+    lilv_node_free (labelProperty);
+    lilv_node_free (presetClass);
+    return found;
+}
+
+int listPresets (const std::string& bundle, const std::string& uriText)
+{
+    const auto world = loadBundle (bundle);
+    const LilvPlugin* plugin = findPlugin (world.get(), uriText);
+    if (plugin == nullptr)
+        return fail ("plug-in not found in bundle: " + uriText);
+    for (const auto& preset : findPresets (world.get(), plugin))
+        std::printf ("%s\n", preset.second.c_str());
+    return 0;
+}
+
+// Restores the preset with this label into the instance, the way a host
+// applies a preset chosen from its menu: the state of the preset's node.
+std::string restorePreset (LilvWorld* world, const LilvPlugin* plugin, LilvInstance* instance, LV2_URID_Map& map,
+                           const std::string& label, const LV2_Feature* const* features)
+{
+    for (const auto& [uri, presetLabel] : findPresets (world, plugin))
+    {
+        if (presetLabel != label)
+            continue;
+        LilvNode* presetNode = lilv_new_uri (world, uri.c_str());
+        LilvState* state = lilv_state_new_from_world (world, &map, presetNode);
+        lilv_node_free (presetNode);
+        if (state == nullptr)
+            return "preset \"" + label + "\" has no state";
+        lilv_state_restore (state, instance, nullptr, nullptr, 0, features);
+        lilv_state_free (state);
+        return {};
+    }
+    return "no preset labelled \"" + label + "\"";
+}
+
 int process (const std::string& bundle, const std::string& uriText, const std::string& inPath,
-             const std::string& outPath, uint32_t block, const std::vector<Setting>& settings)
+             const std::string& outPath, uint32_t block, const std::vector<std::string>& presetLabels,
+             const std::vector<Setting>& settings)
 {
     FloatWav input;
     if (auto error = input.read (inPath); ! error.empty())
         return fail (error);
 
-    std::unique_ptr<LilvWorld, decltype (&lilv_world_free)> world (lilv_world_new(), lilv_world_free);
-    auto bundleDir = bundle.back() == '/' ? bundle : bundle + "/";
-    LilvNode* bundleNode = lilv_new_file_uri (world.get(), nullptr, bundleDir.c_str());
-    lilv_world_load_bundle (world.get(), bundleNode);
-    lilv_node_free (bundleNode);
-
-    LilvNode* uri = lilv_new_uri (world.get(), uriText.c_str());
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world.get()), uri);
-    lilv_node_free (uri);
+    const auto world = loadBundle (bundle);
+    const LilvPlugin* plugin = findPlugin (world.get(), uriText);
     if (plugin == nullptr)
         return fail ("plug-in not found in bundle: " + uriText);
 
@@ -193,6 +266,10 @@ int process (const std::string& bundle, const std::string& uriText, const std::s
     LilvInstance* instance = lilv_plugin_instantiate (plugin, input.sampleRate, features);
     if (instance == nullptr)
         return fail ("instantiation failed");
+
+    for (const auto& label : presetLabels)
+        if (const auto error = restorePreset (world.get(), plugin, instance, map, label, features); ! error.empty())
+            return fail (error);
 
     LilvNode* audioClass = lilv_new_uri (world.get(), LV2_CORE__AudioPort);
     LilvNode* inputClass = lilv_new_uri (world.get(), LV2_CORE__InputPort);
@@ -292,15 +369,21 @@ int main (int argc, char** argv)
         return compare (args[1], args[2], std::stof (args[3]));
     if (args.size() == 2 && args[0] == "--finite")
         return checkFinite (args[1]);
+    if (args.size() == 3 && args[0] == "--list-presets")
+        return listPresets (args[1], args[2]);
     if (args.size() < 4)
-        return fail ("usage: lv2host BUNDLE_DIR URI IN.wav OUT.wav [--block N] [--set id=value ...]");
+        return fail (
+            "usage: lv2host BUNDLE_DIR URI IN.wav OUT.wav [--block N] [--preset LABEL ...] [--set id=value ...]");
 
     uint32_t block = 256;
+    std::vector<std::string> presetLabels;
     std::vector<Setting> settings;
     for (size_t i = 4; i < args.size(); ++i)
     {
         if (args[i] == "--block" && i + 1 < args.size())
             block = uint32_t (std::stoul (args[++i]));
+        else if (args[i] == "--preset" && i + 1 < args.size())
+            presetLabels.push_back (args[++i]);
         else if (args[i] == "--set" && i + 1 < args.size() && args[i + 1].find ('=') != std::string::npos)
         {
             const auto& s = args[++i];
@@ -315,5 +398,5 @@ int main (int argc, char** argv)
         else
             return fail ("bad argument: " + args[i]);
     }
-    return process (args[0], args[1], args[2], args[3], block, settings);
+    return process (args[0], args[1], args[2], args[3], block, presetLabels, settings);
 }

@@ -96,7 +96,8 @@ check "installed version is $version" test "$(installed_version)" = "$version"
 check "dpkg --audit finds nothing" test -z "$(dpkg --audit 2>&1)"
 
 # Every file the package holds is on the system, and dpkg knows them all.
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort > "$work/package-files"
+# (Names one a line from the archive itself: some hold spaces.)
+dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's/^\.//' | sort > "$work/package-files"
 dpkg-query -L "$package" | sort > "$work/installed-list"
 check "dpkg lists every file of the package" bash -c "comm -23 '$work/package-files' '$work/installed-list' | (! grep .)"
 check "every file of the package is installed" bash -c "while read -r f; do test -e \"\$f\" || { echo missing \$f; exit 1; }; done < '$work/package-files'"
@@ -137,8 +138,11 @@ check "the man page documents --version" bash -c "zcat /usr/share/man/man1/lumiv
 check "lumivelle-render --demo from PATH" bash -c "cd '$work' && lumivelle-render --demo demo.wav --tail 0.5 | grep -q 'wrote .*demo.wav'"
 check "lumivelle-render with the installed model" bash -c \
     "cd '$work' && lumivelle-render --demo model.wav --tail 0 --model /usr/share/lumivelle/warm-tilt.tonemodel"
-check "the VST3 in /usr/lib/vst3 loads in our host and shows version $version" \
-    "$hostcheck" /usr/lib/vst3/Lumivelle.vst3 --loads 1 --no-editor --expect-version "$version"
+check "the VST3 in /usr/lib/vst3 loads in our host, shows version $version and loads the installed presets" \
+    "$hostcheck" /usr/lib/vst3/Lumivelle.vst3 --loads 1 --no-editor --expect-version "$version" \
+    --presets "/usr/share/vst3/presets/TOVRA SOUND/Lumivelle"
+check "lv2info lists the installed plug-in's six presets" \
+    bash -c "test \"\$(lv2info '$uri' | awk '/Presets:/ { on = 1; next } on && NF == 0 { exit } on { n++ } END { print n }')\" = 6"
 
 # Without HOME, or with one nothing can be written to: a clear message or a
 # normal render, never a crash.
@@ -178,7 +182,8 @@ fi
 check "dpkg -r" dpkg_waiting -r "$package"
 check "the package is no longer installed" test -z "$(installed_version)"
 check "no file of the package is left" bash -c "while read -r f; do test ! -e \"\$f\" || { echo left: \$f; exit 1; }; done < '$work/package-files'"
-for d in /usr/lib/lv2/Lumivelle.lv2 /usr/lib/vst3/Lumivelle.vst3 /usr/share/lumivelle /usr/share/doc/lumivelle; do
+for d in /usr/lib/lv2/Lumivelle.lv2 /usr/lib/vst3/Lumivelle.vst3 /usr/share/lumivelle /usr/share/doc/lumivelle \
+         "/usr/share/vst3/presets/TOVRA SOUND"; do
     check "no folder left: $d" test ! -e "$d"
 done
 check "dpkg --audit finds nothing after removal" test -z "$(dpkg --audit 2>&1)"

@@ -1,6 +1,6 @@
 #include "ParameterTable.h"
 
-#include "core/ParameterHelp.h"
+#include "core/ParameterDescriptions.h"
 
 namespace
 {
@@ -26,10 +26,10 @@ juce::String wrapped (const juce::String& text, int indent, int width)
     return result + juce::String().paddedRight (' ', indent) + line + "\n";
 }
 
-juce::String withUnit (float value, const char* unit)
+juce::String withUnit (float value, ParameterUnit unit)
 {
-    const juce::String u (unit);
-    return number (value) + (u.isEmpty() ? "" : (u == "%" ? u : " " + u));
+    const juce::String symbol (unitSymbol (unit));
+    return number (value) + (symbol.isEmpty() ? "" : (unit == ParameterUnit::percent ? symbol : " " + symbol));
 }
 } // namespace
 
@@ -38,11 +38,11 @@ juce::String ParameterTable::describe()
     juce::String text;
     for (const auto& spec : parameterSpecs)
     {
-        const auto& help = helpOf (spec.param);
+        const auto& description = descriptionOf (spec.param);
         text << "  " << juce::String (spec.id).paddedRight (' ', 18) << spec.name << ": " << number (spec.start)
-             << " to " << withUnit (spec.end, help.unit) << ", default " << withUnit (spec.defaultValue, help.unit)
-             << ".\n"
-             << wrapped (juce::String (help.description) + ".", 20, 60);
+             << " to " << withUnit (spec.end, description.unit) << ", default "
+             << withUnit (spec.defaultValue, description.unit) << ".\n"
+             << wrapped (description.text, 20, 60);
     }
     return text;
 }

@@ -1,0 +1,92 @@
+# A factory preset file that is broken stops lumivelle-hostfiles, and with it
+# the build, with a message naming the file and what is wrong, before it
+# writes or removes anything: in either mode, the target stays as it was.
+cmake_minimum_required(VERSION 3.22)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(READ ${GOOD_FILE} good)
+
+# Name, what the message must say, the file's text (an unset text: no file).
+set(cases
+    not-xml "is refused" "this is not a preset"
+    other-root "is not a Lumivelle state" "<OTHER_STATE><PARAM id=\"fly\" value=\"2\"/></OTHER_STATE>")
+string(REPLACE "id=\"fly\"" "id=\"flyy\"" text "${good}")
+list(APPEND cases unknown-parameter "names a parameter that does not exist: \"flyy\"" "${text}")
+string(REGEX REPLACE "(id=\"fly\" value=\")[^\"]*" "\\199" text "${good}")
+list(APPEND cases out-of-range "fly has the value \"99\", not a number from 0.3 to 12" "${text}")
+string(REGEX REPLACE "(id=\"dry_wet\" value=\")[^\"]*" "\\1loud" text "${good}")
+list(APPEND cases not-a-number "dry_wet has the value \"loud\"" "${text}")
+string(REGEX REPLACE "[^\n]*id=\"fly\"[^\n]*\n" "" text "${good}")
+list(APPEND cases missing-parameter "gives no value for fly" "${text}")
+list(APPEND cases missing-file "is refused" "")
+
+# The targets as a previous build left them.
+file(MAKE_DIRECTORY ${WORK}/vst3)
+file(WRITE ${WORK}/vst3/Earlier.vstpreset "an earlier build's preset")
+file(GLOB bundle_files ${BUNDLE}/*.ttl)
+file(COPY ${bundle_files} DESTINATION ${WORK}/lv2)
+
+function(snapshot folder result)
+    file(GLOB files ${folder}/*)
+    set(digests)
+    foreach(file IN LISTS files)
+        file(SHA256 ${file} digest)
+        list(APPEND digests "${file}=${digest}")
+    endforeach()
+    set(${result} "${digests}" PARENT_SCOPE)
+endfunction()
+snapshot(${WORK}/vst3 vst3_before)
+snapshot(${WORK}/lv2 lv2_before)
+
+set(failures 0)
+list(LENGTH cases length)
+math(EXPR last "${length} - 1")
+foreach(index RANGE 0 ${last} 3)
+    math(EXPR at_message "${index} + 1")
+    math(EXPR at_text "${index} + 2")
+    list(GET cases ${index} name)
+    list(GET cases ${at_message} expected)
+    list(GET cases ${at_text} text)
+    set(broken "${WORK}/${name}/small church.xml")
+    if(NOT name STREQUAL "missing-file")
+        file(WRITE ${broken} "${text}")
+    endif()
+
+    foreach(mode IN ITEMS vst3 lv2)
+        if(mode STREQUAL "vst3")
+            set(arguments vst3 ${WORK}/vst3)
+        else()
+            set(arguments lv2 ${WORK}/lv2 1000.0)
+        endif()
+        execute_process(COMMAND ${HOSTFILES} ${arguments} ${FACTORY_FILES} ${broken}
+            RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        string(STRIP "${err}" err)
+        message("${name}, ${mode}: exit ${result}: ${err}")
+        string(FIND "${err}" "${broken}" names_file)
+        string(FIND "${err}" "${expected}" says_why)
+        if(result EQUAL 0 OR names_file EQUAL -1 OR says_why EQUAL -1)
+            message(SEND_ERROR "${name}, ${mode}: expected a failure naming ${broken} and saying \"${expected}\"")
+        endif()
+    endforeach()
+endforeach()
+
+snapshot(${WORK}/vst3 vst3_after)
+snapshot(${WORK}/lv2 lv2_after)
+if(NOT vst3_after STREQUAL vst3_before OR NOT lv2_after STREQUAL lv2_before)
+    message(SEND_ERROR "a refused run changed its target folder")
+endif()
+
+# The same runs with the good files only do write.
+foreach(arguments IN ITEMS "vst3;${WORK}/vst3" "lv2;${WORK}/lv2;1000.0")
+    execute_process(COMMAND ${HOSTFILES} ${arguments} ${FACTORY_FILES} RESULT_VARIABLE result ERROR_VARIABLE err)
+    if(NOT result EQUAL 0)
+        message(SEND_ERROR "the good factory files were refused: ${err}")
+    endif()
+endforeach()
+file(GLOB written ${WORK}/vst3/*.vstpreset)
+list(LENGTH FACTORY_FILES expected_count)
+list(LENGTH written count)
+if(NOT count EQUAL expected_count OR EXISTS ${WORK}/vst3/Earlier.vstpreset OR NOT EXISTS ${WORK}/lv2/presets.ttl)
+    message(SEND_ERROR "the good run wrote ${count} VST3 presets (expected ${expected_count}, without the earlier one) "
+                       "or no presets.ttl")
+endif()
