@@ -51,8 +51,9 @@ BENCHMARK (fullEditorPaintAt1960)->Unit (benchmark::kMillisecond);
 // its first paint at the initial size. Closing it is left out, and so is the
 // decoding of the later paintings on a worker thread, which an open editor
 // takes in within a tick or two; it is waited for before the next opening,
-// which then finds them in JUCE's image cache.
-void openEditor (benchmark::State& state)
+// which then finds them in JUCE's image cache unless `firstInProcess` empties
+// it, as if no window had been open before.
+void openEditors (benchmark::State& state, bool firstInProcess)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     LumivelleProcessor processor;
@@ -67,8 +68,15 @@ void openEditor (benchmark::State& state)
         state.PauseTiming();
         editor->getMainPanel().getCanvas().waitForPaintings();
         editor.reset();
+        if (firstInProcess)
+            juce::ImageCache::releaseUnusedImages();
         state.ResumeTiming();
     }
+}
+
+void openEditor (benchmark::State& state)
+{
+    openEditors (state, false);
 }
 BENCHMARK (openEditor)->Unit (benchmark::kMillisecond);
 
@@ -76,22 +84,7 @@ BENCHMARK (openEditor)->Unit (benchmark::kMillisecond);
 // paintings in the image cache.
 void openFirstEditor (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    LumivelleProcessor processor;
-    juce::Image image (juce::Image::ARGB, LumivelleEditor::initialWidth, LumivelleEditor::initialHeight, true);
-    std::optional<LumivelleEditor> editor;
-
-    for (auto _ : state)
-    {
-        editor.emplace (processor);
-        paintInto (image, *editor);
-        benchmark::DoNotOptimize (image.getPixelAt (420, 300));
-        state.PauseTiming();
-        editor->getMainPanel().getCanvas().waitForPaintings();
-        editor.reset();
-        juce::ImageCache::releaseUnusedImages();
-        state.ResumeTiming();
-    }
+    openEditors (state, true);
 }
 BENCHMARK (openFirstEditor)->Unit (benchmark::kMillisecond);
 } // namespace
