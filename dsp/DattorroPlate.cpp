@@ -3,6 +3,7 @@
 #include "dsp/SimdDispatch.h"
 #include "dsp/plate/LoopFilter.h"
 #include "dsp/plate/OutputTaps.h"
+#include "dsp/plate/PlateCoefficients.h"
 #include "dsp/plate/RingStretches.h"
 #include "dsp/plate/TankStages.h"
 
@@ -133,14 +134,14 @@ void DattorroPlate::prepare (double newSampleRate)
     dampingSmoothed.setCurrentAndTargetValue (dampingTarget);
 
     const auto fs = (float) sampleRate;
-    liftCoefficient = 1.0f - std::exp (-2827.4333f / fs);
-    glowCoefficient = 1.0f - std::exp (-34557.52f / fs);
-    envelopeAttack = 1.0f - std::exp (-1.0f / (0.0005f * fs));
-    envelopeRelease = 1.0f - std::exp (-1.0f / (0.15f * fs));
+    liftCoefficient = PlateCoefficients::onePole (PlateCoefficients::liftCorner, fs);
+    glowCoefficient = PlateCoefficients::onePole (PlateCoefficients::glowCorner, fs);
+    envelopeAttack = PlateCoefficients::follower (0.0005f, fs);
+    envelopeRelease = PlateCoefficients::follower (0.15f, fs);
 
     reset();
 
-    dcCoefficient = std::exp (-62.831856f / fs);
+    dcCoefficient = PlateCoefficients::dcBlockerPole (fs);
 }
 
 void DattorroPlate::reset() noexcept
@@ -176,53 +177,34 @@ void DattorroPlate::setSize (float newSize) noexcept
 
 void DattorroPlate::setDecayTime (float seconds) noexcept
 {
-    // 0.13064916 s is the mean tank delay at the reference rate, so this is the
-    // gain per pass that gives a 60 dB decay over the requested time.
-    const float time = std::max (seconds, 0.01f);
-    float gain = std::pow (10.0f, (size * 0.13064916f * -3.0f) / time);
-    gain = std::min (gain, 0.9899f);
-    if (gain < 0.0f)
-        gain = 0.0f;
-
-    decayTarget = gain;
-    decaySmoothed.setTargetValue (gain);
+    decayTarget = PlateCoefficients::tankGain (seconds, size);
+    decaySmoothed.setTargetValue (decayTarget);
 }
 
 void DattorroPlate::setDamping() noexcept
 {
-    const auto fs = (float) sampleRate;
-    const float nearNyquist = juce::jlimit (0.0f, 1.0f, 1.0f - std::exp (-125663.71f / fs));
-    float c = std::pow (nearNyquist / (2.0f - nearNyquist), size);
-    c = 2.0f * c / (c + 1.0f);
-    const float floorCoefficient = 1.0f - std::exp (-753.98224f / fs);
-
-    dampingTarget = c < floorCoefficient ? floorCoefficient : std::min (c, 1.0f);
+    dampingTarget = PlateCoefficients::damping ((float) sampleRate, size);
     dampingSmoothed.setTargetValue (dampingTarget);
 }
 
 void DattorroPlate::setLift (float amount) noexcept
 {
-    const float x = 1.0f - 0.85f * juce::jlimit (0.0f, 1.0f, amount);
-    liftAmount = juce::jlimit (0.0f, 1.0f, 1.0f - std::pow (x, size));
+    liftAmount = PlateCoefficients::lift (amount, size);
 }
 
 void DattorroPlate::setGlow (float amount) noexcept
 {
-    const float y = juce::jlimit (0.0f, 1.0f, 1.0f - amount);
-    glowAmount = juce::jlimit (0.0f, 1.0f, 1.0f - std::pow (0.02f, y * size));
+    glowAmount = PlateCoefficients::glow (amount, size);
 }
 
 void DattorroPlate::setBandwidth (float amount) noexcept
 {
-    // Never exactly 1: the input filter always keeps a trace of smoothing.
-    bandwidth = amount < 0.1f ? 0.1f : std::min (amount, 0.9999f);
+    bandwidth = PlateCoefficients::bandwidth (amount);
 }
 
 void DattorroPlate::setPreDelayMs (float milliseconds) noexcept
 {
-    const float samples = std::trunc ((float) sampleRate * (milliseconds * 0.001f) + 0.5f);
-    const auto limit = (float) std::trunc (0.2 * sampleRate);
-    preDelaySamples = std::max ((int) std::min (samples, limit), 0);
+    preDelaySamples = PlateCoefficients::preDelaySamples (milliseconds, sampleRate);
 }
 
 void DattorroPlate::setWidth (float amount) noexcept
@@ -352,7 +334,7 @@ void DattorroPlate::levelTaps (Run& run, int length) noexcept
     }
 }
 
-#include "dsp/plate/LoopRecursions.h"
+#include "dsp/plate/LoopRecursions.inl"
 
 void DattorroPlate::process (float* left, float* right, int numSamples) noexcept
 {

@@ -1,8 +1,7 @@
-#pragma once
-
-// Part of DattorroPlate.cpp, in a file of its own: the loop and output
-// recursions, one copy for SSE2 and a plain one. Included there only, since
-// each per-CPU copy of the plate's runs must inline them.
+// Member definitions of DattorroPlate, included once, in the middle of
+// DattorroPlate.cpp: the loop and output recursions, one copy for SSE2 and a
+// plain one, in a file of their own. They are not a header: each per-CPU copy
+// of the plate's runs in that one source must inline them.
 
 // The remaining recursions, sample by sample and side by side so their chains
 // of dependent operations overlap: damping, lift and glow in both tank halves,
