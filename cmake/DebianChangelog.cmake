@@ -20,13 +20,16 @@ set(has_current_version FALSE)
 set(items "")
 set(item "")
 
-function(debian_date iso_date out)
+# `newer` is how many newer entries share the date: each comes a minute
+# earlier, so every entry's time is older than the one above it, as Debian
+# requires of versions released on the same day.
+function(debian_date iso_date newer out)
     string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" matched "${iso_date}")
     if(NOT matched)
         message(FATAL_ERROR "${CHANGELOG}: \"${iso_date}\" is not a date of the form YYYY-MM-DD")
     endif()
-    # Noon UTC keeps the weekday right whatever the reader's time zone.
-    execute_process(COMMAND date -u -R -d "${iso_date} 12:00:00"
+    # Around noon UTC keeps the weekday right whatever the reader's time zone.
+    execute_process(COMMAND date -u -R -d "${iso_date} 12:00:00 UTC - ${newer} minutes"
         OUTPUT_VARIABLE formatted OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     set(${out} "${formatted}" PARENT_SCOPE)
 endfunction()
@@ -67,7 +70,11 @@ macro(close_entry)
         if(items STREQUAL "")
             message(FATAL_ERROR "${CHANGELOG}: version ${version} has no items")
         endif()
-        debian_date("${date}" stamp)
+        if(NOT DEFINED entries_on_${date})
+            set(entries_on_${date} 0)
+        endif()
+        debian_date("${date}" ${entries_on_${date}} stamp)
+        math(EXPR entries_on_${date} "${entries_on_${date}} + 1")
         string(APPEND entries "${PACKAGE} (${version}) unstable; urgency=medium\n\n${items}\n -- ${MAINTAINER}  ${stamp}\n\n")
     endif()
     set(items "")

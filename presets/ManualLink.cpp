@@ -11,7 +11,7 @@ extern char** environ;
 namespace
 {
 // Desktop openers first; then browsers that take a URL as their argument.
-constexpr const char* openers[] = { "xdg-open", "x-www-browser", "sensible-browser", "firefox", "chromium" };
+constexpr const char* openers[] = { "xdg-open", "x-www-browser", "firefox", "chromium" };
 } // namespace
 
 juce::File ManualLink::installedManual()

@@ -9,11 +9,11 @@
 // tuned with, so the output stays the same to the bit.
 namespace PlateCoefficients
 {
-inline constexpr float liftCorner = 2827.4333f;        // 2π · 450 Hz: the tank's low cut
-inline constexpr float glowCorner = 34557.52f;         // 2π · 5500 Hz: the tank's high cut
-inline constexpr float dampingCeiling = 125663.71f;    // 2π · 20 000 Hz: damping at its brightest
-inline constexpr float dampingFloor = 753.98224f;      // 2π · 120 Hz: damping never closes further
-inline constexpr float dcBlockerCorner = 62.831856f;   // 2π · 10 Hz: the output's DC blocker
+inline constexpr float liftCorner = 2827.4333f; // 2π · 450 Hz: the tank's low cut
+inline constexpr float glowCorner = 34557.52f; // 2π · 5500 Hz: the tank's high cut
+inline constexpr float dampingCeiling = 125663.71f; // 2π · 20 000 Hz: damping at its brightest
+inline constexpr float dampingFloor = 753.98224f; // 2π · 120 Hz: damping never closes further
+inline constexpr float dcBlockerCorner = 62.831856f; // 2π · 10 Hz: the output's DC blocker
 inline constexpr float meanTankDelaySeconds = 0.13064916f; // at the reference rate and size 1
 inline constexpr float largestTankGain = 0.9899f;
 

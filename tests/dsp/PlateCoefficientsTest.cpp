@@ -59,7 +59,8 @@ TEST (PlateCoefficients, LoopMappingsMeetTheirDefinitions)
     {
         const float loop = PlateCoefficients::meanTankDelaySeconds * size;
         for (const float seconds : { 1.0f, 3.0f, 12.0f })
-            EXPECT_NEAR (std::pow ((double) PlateCoefficients::tankGain (seconds, size), seconds / loop), 1.0e-3, 1.0e-5);
+            EXPECT_NEAR (std::pow ((double) PlateCoefficients::tankGain (seconds, size), seconds / loop), 1.0e-3,
+                         1.0e-5);
         EXPECT_EQ (PlateCoefficients::tankGain (1.0e4f, size), PlateCoefficients::largestTankGain);
 
         float lastLift = -1.0f, lastGlow = 2.0f;
