@@ -1,9 +1,9 @@
 #include "ui/HostWindow.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <X11/Xatom.h>
- #include <X11/Xlib.h>
- #include <X11/Xutil.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 // A display connection of the editor's own, opened on first use: JUCE's is
 // not public, and these few requests need no events.
@@ -22,8 +22,9 @@ namespace
 ::Window windowOf (juce::Component& component)
 {
     auto* peer = component.getPeer();
-    return peer != nullptr ? static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()))
-                           : ::Window {};
+    return peer != nullptr
+               ? static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()))
+               : ::Window {};
 }
 
 bool hasWindowManagerState (Display* display, ::Window window, long* state)
@@ -36,9 +37,9 @@ bool hasWindowManagerState (Display* display, ::Window window, long* state)
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    const auto ok = XGetWindowProperty (display, window, wmState, 0, 2, False, wmState, &type, &format, &items, &after,
-                                        &data)
-                    == Success;
+    const auto ok =
+        XGetWindowProperty (display, window, wmState, 0, 2, False, wmState, &type, &format, &items, &after, &data)
+        == Success;
     const auto found = ok && type == wmState && format == 32 && items >= 1 && data != nullptr;
     if (found && state != nullptr)
         *state = reinterpret_cast<long*> (data)[0];
@@ -143,8 +144,7 @@ void HostWindow::resizeTopLevelBy (juce::Component& component, int byWidth, int 
 #else
 
 struct HostWindow::Connection
-{
-};
+{};
 
 HostWindow::HostWindow() = default;
 HostWindow::~HostWindow() = default;

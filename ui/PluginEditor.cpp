@@ -167,7 +167,7 @@ void LumivelleEditor::resized()
     {
         cornerResizer->setBounds (CornerResizer::boundsInWindow (getWidth(), getHeight()));
         // The grip resizes through the window's own rules: a size the user chose.
-        if (cornerResizer->isMouseButtonDown())
+        if (cornerResizer->isResizing())
             askForSize (getLocalBounds());
     }
 }
