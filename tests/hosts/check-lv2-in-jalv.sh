@@ -86,7 +86,17 @@ click_design() { # x y
 }
 eq_button() { click_design 321 691; }
 
-sleep 1
+# Clicks count once the editor has drawn itself: its bright backdrop
+# replaces the black the wrapper fills its window with at first.
+drawn=no
+for _ in $(seq 100); do
+    import -window "$(editor_window)" "$work/shot.png" 2>/dev/null
+    red=$(convert "$work/shot.png" -crop 420x60+210+40 -format '%[fx:maxima.r]' info: 2>/dev/null)
+    [ "${red:-0}" = 1 ] && { drawn=yes; break; }
+    sleep 0.1
+done
+[ $drawn = yes ] || fail "the editor drew nothing within 10 s"
+sleep 0.5
 expect_editor_size "opened" 840x617
 frame=$(( $(size_of "$top" | cut -dx -f2) - 617 ))
 
