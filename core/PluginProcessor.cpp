@@ -108,6 +108,20 @@ void LumivelleProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     settings.read();
     applyPlateParameters();
+    announceParametersToLv2Host();
+}
+
+// JUCE's LV2 wrapper tells the host a parameter's value (a patch:Set) only
+// when that parameter's change listeners fire, and leaves a host's request
+// for all values (patch:Get) unanswered: a host showing its own controls
+// would read nothing until each parameter moved. Firing them all, when
+// audio starts and after a state restore, tells it every value.
+void LumivelleProcessor::announceParametersToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void LumivelleProcessor::releaseResources()
@@ -340,7 +354,10 @@ void LumivelleProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto xml = parseSavedState (data, sizeInBytes);
 
     if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateType))
+    {
         replaceParameterState (parameters, juce::ValueTree::fromXml (*xml));
+        announceParametersToLv2Host();
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

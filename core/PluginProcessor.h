@@ -76,6 +76,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
+    void announceParametersToLv2Host();
     void processPiece (juce::AudioBuffer<float>&);
     void fillEmptySecondChannel (juce::AudioBuffer<float>&) const noexcept;
     void prepareToneModel (double sampleRate, int samplesPerBlock);

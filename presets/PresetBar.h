@@ -52,7 +52,12 @@ public:
 
     // Shows a dialog and calls back once it has closed; replaceable so that
     // tests can read and answer dialogs without a display.
-    std::function<void (const PresetDialog&, PresetDialog::Callback)> showDialog = PresetDialog::showModal;
+    // By default a dialog belongs to this bar: it closes when the bar goes.
+    std::function<void (const PresetDialog&, PresetDialog::Callback)> showDialog =
+        [this] (const PresetDialog& dialog, PresetDialog::Callback onClose)
+    {
+        PresetDialog::showModal (dialog, std::move (onClose), this);
+    };
 
     // What the save dialog does once closed: result 0 is "Cancel". A name
     // that is already a user preset's, in any case, asks before replacing it;

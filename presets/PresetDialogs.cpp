@@ -14,6 +14,69 @@ juce::String quoted (const juce::String& presetName)
            + (name.length() <= longest ? name : name.substring (0, longest - 1) + juce::String::charToString (0x2026))
            + "\"";
 }
+// A new window can take the keyboard focus only once it is mapped, which the
+// window system does a moment after it is put on screen: until the window
+// has the focus, this gives it to the name field, for at most a second.
+class FocusOnceShown final : private juce::Timer
+{
+public:
+    explicit FocusOnceShown (juce::Component& fieldToFocus) : field (&fieldToFocus)
+    {
+        field->grabKeyboardFocus();
+        startTimer (40);
+    }
+
+private:
+    void timerCallback() override
+    {
+        auto* peer = field != nullptr ? field->getPeer() : nullptr;
+        if (peer == nullptr || peer->isFocused() || ++ticks > 25)
+        {
+            stopTimer();
+            return;
+        }
+        field->grabKeyboardFocus();
+    }
+
+    juce::Component::SafePointer<juce::Component> field;
+    int ticks = 0;
+};
+
+// Closes the dialog, without its callback, when the component that asked for
+// it is deleted.
+class ClosesWithOwner final : private juce::ComponentListener
+{
+public:
+    ClosesWithOwner (juce::Component& ownerToWatch, juce::AlertWindow& dialogWindow)
+        : owner (&ownerToWatch), window (&dialogWindow)
+    {
+        owner->addComponentListener (this);
+    }
+
+    ~ClosesWithOwner() override
+    {
+        if (owner != nullptr)
+            owner->removeComponentListener (this);
+    }
+
+    bool ownerIsGone() const noexcept { return gone; }
+
+private:
+    void componentBeingDeleted (juce::Component& component) override
+    {
+        component.removeComponentListener (this);
+        gone = true;
+        if (window != nullptr)
+        {
+            window->exitModalState (0);
+            window->setVisible (false);
+        }
+    }
+
+    juce::Component::SafePointer<juce::Component> owner;
+    juce::Component::SafePointer<juce::AlertWindow> window;
+    bool gone = false;
+};
 } // namespace
 
 PresetDialog PresetDialog::save()
@@ -59,20 +122,24 @@ std::shared_ptr<juce::AlertWindow> PresetDialog::createWindow() const
     return window;
 }
 
-void PresetDialog::showModal (const PresetDialog& dialog, Callback onClose)
+void PresetDialog::showModal (const PresetDialog& dialog, Callback onClose, juce::Component* owner)
 {
     auto window = dialog.createWindow();
-    auto closed = [window, onClose = std::move (onClose)] (int result)
+    auto ownerWatch = owner != nullptr ? std::make_shared<ClosesWithOwner> (*owner, *window) : nullptr;
+    auto focus = std::make_shared<std::unique_ptr<FocusOnceShown>>();
+    auto closed = [window, ownerWatch, focus, onClose = std::move (onClose)] (int result) mutable
     {
-        onClose (result, window->getTextEditorContents ("name"));
+        focus->reset();
+        if (ownerWatch == nullptr || ! ownerWatch->ownerIsGone())
+            onClose (result, window->getTextEditorContents ("name"));
         // The modal manager still refers to the window while this callback
         // runs; let it go once that bookkeeping is over.
-        juce::MessageManager::callAsync ([window] {});
+        juce::MessageManager::callAsync ([window, ownerWatch] {});
     };
     window->enterModalState (true, juce::ModalCallbackFunction::create (std::move (closed)), false);
 
     // The window hands its focus to its first button; in the save dialog the
     // name is what the user is here to type.
     if (auto* nameField = window->getTextEditor ("name"))
-        nameField->grabKeyboardFocus();
+        *focus = std::make_unique<FocusOnceShown> (*nameField);
 }

@@ -38,6 +38,7 @@ struct PresetDialog
     using Callback = std::function<void (int result, const juce::String& typedName)>;
 
     // Puts the window on screen, modal, with the keyboard focus in its name
-    // field if it has one.
-    static void showModal (const PresetDialog&, Callback);
+    // field if it has one. With an owner, the window closes when the owner
+    // is deleted, without calling back (the editor that asked has gone).
+    static void showModal (const PresetDialog&, Callback, juce::Component* owner = nullptr);
 };

@@ -13,7 +13,7 @@ packages=(
   libxrandr-dev libxrender-dev libgl-dev
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev
-  liblilv-dev lilv-utils lv2-dev sordi jackd2
+  liblilv-dev lilv-utils lv2-dev sordi jackd2 jalv xdotool
   xvfb xauth valgrind
   # the Debian package (tools/package.sh) and its test; a real DAW for the tests
   dpkg-dev file help2man lintian ardour

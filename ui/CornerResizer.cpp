@@ -20,3 +20,9 @@ juce::Rectangle<int> CornerResizer::boundsInWindow (int windowWidth, int windowH
     const auto side = sideForWindowWidth (windowWidth);
     return { windowWidth - side, windowHeight - side, side, side };
 }
+
+void CornerResizer::mouseDrag (const juce::MouseEvent& e)
+{
+    const juce::ScopedValueSetter<bool> during (resizing, true);
+    juce::ResizableCornerComponent::mouseDrag (e);
+}

@@ -10,6 +10,11 @@ class CornerResizer final : public juce::ResizableCornerComponent
 public:
     CornerResizer (juce::Component& window, juce::ComponentBoundsConstrainer* windowConstrainer);
 
+    void mouseDrag (const juce::MouseEvent&) override;
+    // True while a drag of the grip is resizing the window, so the window
+    // can tell the user's sizes from the ones its host imposes meanwhile.
+    bool isResizing() const noexcept { return resizing; }
+
     // Side length in window pixels for a window of the given width.
     static int sideForWindowWidth (int windowWidth);
 
@@ -24,4 +29,7 @@ public:
     static constexpr int smallestSide = 12;
     static constexpr int largestSide = 24;
     static constexpr float sidePerWindowScale = 18.0f;
+
+private:
+    bool resizing = false;
 };

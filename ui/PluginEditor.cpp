@@ -1,7 +1,15 @@
 #include "ui/PluginEditor.h"
 
 #include "core/PluginProcessor.h"
+#include "ui/DesignFit.h"
 #include "ui/Palette.h"
+
+#include <utility>
+
+namespace
+{
+constexpr int hostWindowCheckMs = 250;
+} // namespace
 
 LumivelleEditor::LumivelleEditor (LumivelleProcessor& p)
     : AudioProcessorEditor (&p), audioProcessor (p), mainPanel (p.parameters, p.getOutputEQ())
@@ -15,16 +23,37 @@ LumivelleEditor::LumivelleEditor (LumivelleProcessor& p)
     setResizable (true, false);
     setResizeLimits (minimumWidth, 360, maximumWidth, 1440);
     getConstrainer()->setFixedAspectRatio (aspectRatio (false));
+    if (isInLv2Host())
+    {
+        gripRules.setSizeLimits (minimumWidth, 360, maximumWidth, 1440);
+        gripRules.setFixedAspectRatio (aspectRatio (false));
+        anyShape.setSizeLimits (1, 1, 1 << 16, 1 << 16);
+        setConstrainer (&anyShape);
+    }
     findUserArea = [this]
     {
         const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
         return display != nullptr ? display->userArea : juce::Rectangle<int>();
     };
-    cornerResizer = std::make_unique<CornerResizer> (*this, getConstrainer());
+    findVisibility = [this]
+    {
+        return hostWindow.visibilityOf (*this);
+    };
+    cornerResizer = std::make_unique<CornerResizer> (*this, &designRules());
     addAndMakeVisible (*cornerResizer);
     // Slightly off the aspect ratio; the constrainer only applies once the
     // user or host resizes.
     setSize (initialWidth, initialHeight);
+    wantedSize = { initialWidth, initialHeight };
+
+    // Only a host's window can be hidden while the editor lives; tests call
+    // the check themselves.
+    hostWindowWatch.callback = [this]
+    {
+        checkHostWindow();
+    };
+    if (audioProcessor.wrapperType != juce::AudioProcessor::wrapperType_Undefined)
+        hostWindowWatch.startTimer (hostWindowCheckMs);
 
     mainPanel.onEQToggle = [this] (bool show)
     {
@@ -34,7 +63,18 @@ LumivelleEditor::LumivelleEditor (LumivelleProcessor& p)
 
 LumivelleEditor::~LumivelleEditor()
 {
+    hostWindowWatch.stopTimer();
     setLookAndFeel (nullptr);
+}
+
+bool LumivelleEditor::isInLv2Host() const noexcept
+{
+    return audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2;
+}
+
+juce::ComponentBoundsConstrainer& LumivelleEditor::designRules() noexcept
+{
+    return isInLv2Host() ? gripRules : *getConstrainer();
 }
 
 double LumivelleEditor::aspectRatio (bool eqShown) noexcept
@@ -79,14 +119,22 @@ void LumivelleEditor::limitSizes (double ratio)
     // At most a window as tall as the display's user area.
     const auto area = findUserArea != nullptr ? findUserArea() : juce::Rectangle<int>();
     const auto largest = widthThatFits (maximumWidth, ratio, area, frameAround(), area.getY());
-    getConstrainer()->setSizeLimits (minimumWidth, static_cast<int> (minimumWidth / ratio), largest,
-                                     static_cast<int> (largest / ratio));
+    designRules().setSizeLimits (minimumWidth, static_cast<int> (minimumWidth / ratio), largest,
+                                 static_cast<int> (largest / ratio));
 }
 
 void LumivelleEditor::parentHierarchyChanged()
 {
     // Now in a window, perhaps on another display.
     limitSizes (aspectRatio (eqVisible));
+    reportSizesToHost();
+}
+
+// Also after each size the editor asks for: the LV2 wrapper's resize request
+// rewrites the sizes the window reports, and resizes the parent just after.
+void LumivelleEditor::parentSizeChanged()
+{
+    reportSizesToHost();
 }
 
 void LumivelleEditor::paint (juce::Graphics& g)
@@ -94,16 +142,107 @@ void LumivelleEditor::paint (juce::Graphics& g)
     g.fillAll (Palette::editorBackground);
 }
 
+void LumivelleEditor::paintOverChildren (juce::Graphics&)
+{
+    // A window shown again is painted; painting is no place to change the
+    // editor, so the wake comes just after.
+    if (timerPause.isPaused())
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<LumivelleEditor> (this)]
+            {
+                if (safe != nullptr)
+                    safe->wakeIfShown();
+            });
+}
+
 void LumivelleEditor::resized()
 {
-    const auto scale = static_cast<float> (getWidth()) / static_cast<float> (designWidth);
-    mainPanel.setTransform (juce::AffineTransform::scale (scale));
-    mainPanel.setBounds (0, 0, designWidth, eqVisible ? designHeightWithEQ : designHeight);
+    const auto designSize = eqVisible ? designHeightWithEQ : designHeight;
+    mainPanel.setTransform (DesignFit::transformFor (getLocalBounds(), designWidth, designSize));
+    mainPanel.setBounds (0, 0, designWidth, designSize);
     popupMenuLayer.setTransform (mainPanel.getTransform());
     popupMenuLayer.setBounds (mainPanel.getBounds());
 
     if (cornerResizer != nullptr)
+    {
         cornerResizer->setBounds (CornerResizer::boundsInWindow (getWidth(), getHeight()));
+        // The grip resizes through the window's own rules: a size the user chose.
+        if (cornerResizer->isResizing())
+            askForSize (getLocalBounds());
+    }
+}
+
+void LumivelleEditor::askForSize (juce::Rectangle<int> size)
+{
+    wantedSize = size.withZeroOrigin();
+    // The host's toolkit lays its window out a moment later.
+    followHostUntil = juce::Time::getMillisecondCounter() + 1000;
+    reportSizesToHost();
+}
+
+// An LV2 host's toolkit sizes the editor's window from what it reports:
+// the smallest size and the wanted one, in the window's pixels.
+void LumivelleEditor::reportSizesToHost()
+{
+    auto* window = getParentComponent();
+    if (! isInLv2Host() || window == nullptr)
+        return;
+    const auto minimum =
+        window->getLocalArea (this, juce::Rectangle<int> (minimumWidth, designRules().getMinimumHeight()));
+    hostWindow.reportSizes (*window, minimum, window->getLocalArea (this, wantedSize));
+}
+
+void LumivelleEditor::checkHostWindow()
+{
+    const auto visibility = findVisibility != nullptr ? findVisibility() : HostWindow::Visibility::shown;
+    if (visibility != HostWindow::Visibility::shown)
+    {
+        goIdle (visibility);
+        return;
+    }
+
+    // A host window of another size than the editor just asked for did not
+    // follow: an LV2 host's toolkit keeps a resizable window's size unless
+    // the content's minimum grows past it. The user's own shapes stay.
+    auto* window = getParentComponent();
+    if (followHostUntil == 0 || ! isInLv2Host() || window == nullptr)
+        return;
+    const auto wanted = window->getLocalArea (this, wantedSize);
+    const auto missing = wanted.getBottomRight() - window->getLocalBounds().getBottomRight();
+    if (missing != juce::Point<int>())
+    {
+        hostWindow.resizeTopLevelBy (*window, missing.x, missing.y);
+        followHostUntil = 0;
+    }
+    else if (juce::Time::getMillisecondCounter() > followHostUntil)
+        followHostUntil = 0;
+}
+
+void LumivelleEditor::goIdle (HostWindow::Visibility visibility)
+{
+    // Minimised comes back as it was; a window the host closed comes back
+    // as a new editor would open.
+    closedByHost = closedByHost || visibility == HostWindow::Visibility::hidden;
+    hostWindowWatch.stopTimer();
+    tooltipWindow.reset();
+    timerPause.pause (*this);
+}
+
+void LumivelleEditor::wakeIfShown()
+{
+    if (! timerPause.isPaused() || (findVisibility != nullptr && findVisibility() != HostWindow::Visibility::shown))
+        return;
+
+    timerPause.resume();
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 600);
+    if (audioProcessor.wrapperType != juce::AudioProcessor::wrapperType_Undefined)
+        hostWindowWatch.startTimer (hostWindowCheckMs);
+
+    if (std::exchange (closedByHost, false) && eqVisible)
+    {
+        mainPanel.getPresetBar().getEQButton().setToggleState (false, juce::dontSendNotification);
+        setEQVisible (false);
+    }
 }
 
 void LumivelleEditor::setEQVisible (bool show)
@@ -111,9 +250,14 @@ void LumivelleEditor::setEQVisible (bool show)
     if (show == eqVisible)
         return;
 
+    // The design keeps the scale it is shown at, whatever the window's shape.
+    const auto shownWidth = juce::roundToInt (
+        DesignFit::scaleFor (getLocalBounds(), designWidth, eqVisible ? designHeightWithEQ : designHeight)
+        * static_cast<float> (designWidth));
+
     eqVisible = show;
     const auto ratio = aspectRatio (show);
-    getConstrainer()->setFixedAspectRatio (ratio);
+    designRules().setFixedAspectRatio (ratio);
     limitSizes (ratio);
 
     // A window of our own (the Standalone's) may move up to make room; a
@@ -122,7 +266,8 @@ void LumivelleEditor::setEQVisible (bool show)
     const auto area = findUserArea != nullptr ? findUserArea() : juce::Rectangle<int>();
     const auto frame = frameAround();
     const auto windowTop = ownWindow != nullptr ? area.getY() : getScreenY() - frame.getTop();
-    const auto width = widthThatFits (getWidth(), ratio, area, frame, windowTop);
+    const auto width = widthThatFits (juce::jmax (minimumWidth, shownWidth), ratio, area, frame, windowTop);
+    askForSize ({ width, static_cast<int> (width / ratio) });
     setBounds (getX(), getY(), width, static_cast<int> (width / ratio));
 
     if (ownWindow != nullptr && ! area.isEmpty() && ownWindow->getBottom() > area.getBottom())

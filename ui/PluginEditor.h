@@ -3,15 +3,18 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ui/CornerResizer.h"
+#include "ui/HostWindow.h"
 #include "ui/LumivelleLookAndFeel.h"
 #include "ui/MainPanel.h"
+#include "ui/TimerPause.h"
 
 #include <functional>
 
 class LumivelleProcessor;
 
 // The plug-in window: one main panel laid out in design units and scaled
-// uniformly to the window, which keeps the design's aspect ratio. Showing the
+// uniformly to the window, which keeps the design's aspect ratio; a host
+// window of another shape shows the whole design, centred. Showing the
 // equaliser makes the design space, and so the window, taller; the window
 // then narrows (the design's scale shrinks) as far as it must to stay within
 // the user area of its display, and is never resized beyond it.
@@ -30,13 +33,28 @@ public:
     ~LumivelleEditor() override;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void parentHierarchyChanged() override;
+    void parentSizeChanged() override;
 
     MainPanel& getMainPanel() noexcept { return mainPanel; }
     bool isEQPanelShown() const noexcept { return eqVisible; }
     CornerResizer* getCornerResizer() const noexcept { return cornerResizer.get(); }
     PopupMenuLayer& getPopupMenuLayer() noexcept { return popupMenuLayer; }
+    bool isIdle() const noexcept { return timerPause.isPaused(); }
+    // The size the editor last asked its window for (the window may differ).
+    juce::Rectangle<int> getWantedSize() const noexcept { return wantedSize; }
+
+    // Looks at the host's window: idles while it is not shown, and after the
+    // editor asked for a smaller window makes one that did not follow fit.
+    // Runs four times a second in a host; tests call it directly.
+    void checkHostWindow();
+    // Wakes an idle editor once its window shows again (painting suggests it).
+    void wakeIfShown();
+
+    // Whether the host shows the editor's window. Tests stand in for the host.
+    std::function<HostWindow::Visibility()> findVisibility;
 
     // Width / height of the design space with or without the equaliser.
     static double aspectRatio (bool eqShown) noexcept;
@@ -53,7 +71,22 @@ public:
     std::function<juce::Rectangle<int>()> findUserArea;
 
 private:
+    struct CallbackTimer final : juce::Timer
+    {
+        std::function<void()> callback;
+        void timerCallback() override { callback(); }
+    };
+
     void setEQVisible (bool show);
+    // The size rules of the design: aspect ratio and limits. The grip follows
+    // them, and so do hosts that ask; in an LV2 host, whose wrapper forces
+    // the editor's own rules onto every window size, they are the grip's only.
+    juce::ComponentBoundsConstrainer& designRules() noexcept;
+    // Records a size the editor chose and tells the host's toolkit.
+    void askForSize (juce::Rectangle<int> size);
+    void reportSizesToHost();
+    void goIdle (HostWindow::Visibility);
+    bool isInLv2Host() const noexcept;
     // Resize limits for the aspect ratio, the largest within the display.
     void limitSizes (double ratio);
     // What the window adds around the editor: a host's or the Standalone's
@@ -68,9 +101,19 @@ private:
     MainPanel mainPanel;
     PopupMenuLayer popupMenuLayer; // over the main panel, so its overlay never covers a menu
     // Shows the tooltips of the editor's buttons (the "?" names the version).
-    juce::TooltipWindow tooltipWindow { this, 600 };
+    // Made again when the editor wakes: its own timer never sleeps.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 600);
     bool eqVisible = false;
     std::unique_ptr<CornerResizer> cornerResizer;
+
+    juce::ComponentBoundsConstrainer gripRules; // the design's rules, when the editor's own accept any shape
+    juce::ComponentBoundsConstrainer anyShape;
+    juce::Rectangle<int> wantedSize;
+    juce::uint32 followHostUntil = 0; // ms counter; after asking for a size
+    bool closedByHost = false;
+    HostWindow hostWindow;
+    TimerPause timerPause;
+    CallbackTimer hostWindowWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumivelleEditor)
 };

@@ -577,6 +577,42 @@ void checkAVeryLongList (Session& s, LumivelleProcessor& processor)
     s.editor.setSize (LumivelleEditor::initialWidth, LumivelleEditor::initialHeight);
 }
 
+// The save dialog takes the focus into its name field by itself once the
+// window system shows it, and it belongs to its editor: closing the editor
+// closes it, saving nothing.
+void checkTheDialogBelongsToItsEditor (CheckLog& log, std::unique_ptr<juce::AudioProcessorEditor>& editor,
+                                       const juce::File& presetFolder)
+{
+    log.setContext ("dialog and editor");
+    auto& bar = dynamic_cast<LumivelleEditor&> (*editor).getMainPanel().getPresetBar();
+    auto* saveButton = findButtonNamed (bar, "Save");
+    if (! log.expect (saveButton != nullptr, "preset bar has no button named Save"))
+        return;
+
+    saveButton->triggerClick();
+    runMessageLoop (600); // no stand-in for a window manager this time
+    juce::Component::SafePointer<juce::AlertWindow> dialog (
+        dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()));
+    if (! log.expect (dialog != nullptr, "save button opened no modal dialog"))
+        return;
+
+    auto* nameField = dialog->getTextEditor ("name");
+    log.expect (dialog->getPeer() != nullptr && dialog->getPeer()->isFocused(), "the dialog's window has no focus");
+    log.expect (juce::Component::getCurrentlyFocusedComponent() == nameField,
+                "the name field does not have the keyboard focus when the dialog opens");
+    typeText (*dialog, "Orphan");
+    log.expect (nameField != nullptr && nameField->getText() == "Orphan",
+                "typed text went elsewhere: \"" + (nameField != nullptr ? nameField->getText() : juce::String())
+                    + "\"");
+
+    editor.reset();
+    runMessageLoop (200);
+    log.expect (dialog == nullptr || ! dialog->isShowing(), "the dialog stayed on screen after its editor closed");
+    log.expect (juce::Component::getCurrentlyModalComponent() == nullptr, "a modal window is left");
+    log.expect (presetFolder.findChildFiles (juce::File::findFiles, false, "*rphan*").isEmpty(),
+                "the orphaned dialog saved a preset");
+}
+
 int runChecks (const juce::File& snapshotFolder)
 {
     CheckLog log;
@@ -610,6 +646,7 @@ int runChecks (const juce::File& snapshotFolder)
     checkLeavingWithoutSaving (session);
     checkSaveButtonTooltip (session);
     checkAVeryLongList (session, processor);
+    checkTheDialogBelongsToItsEditor (log, created, presetFolder);
 
     created.reset();
     runMessageLoop (50);

@@ -5,8 +5,10 @@
 //
 //   lv2host BUNDLE_DIR URI IN.wav OUT.wav [--block N] [--preset LABEL ...]
 //                                         [--set id=value ...] [--set-at BLOCK id=value ...]
+//                                         [--print-announced]
 //                                               (presets restored in the order given)
 //                                               (values as C reads them: "nan" and "inf" too)
+//                                               (prints each "id=value" the plug-in sends in its first block)
 //   lv2host --list-presets BUNDLE_DIR URI       prints the label of every preset, one a line
 //   lv2host --noise OUT.wav SECONDS RATE        writes a test input
 //   lv2host --compare A.wav B.wav TOLERANCE     exits 0 when they match
@@ -17,6 +19,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
@@ -231,9 +234,34 @@ std::string restorePreset (LilvWorld* world, const LilvPlugin* plugin, LilvInsta
     return "no preset labelled \"" + label + "\"";
 }
 
+// The parameter values a plug-in tells its host: each patch:Set on its atom
+// outputs, as "id=value" lines.
+void printAnnounced (const std::vector<LV2_Atom_Sequence*>& atomOutputs, UridMap& urids)
+{
+    const auto setType = urids.map (LV2_PATCH__Set), propertyKey = urids.map (LV2_PATCH__property),
+               valueKey = urids.map (LV2_PATCH__value), floatType = urids.map (LV2_ATOM__Float),
+               objectType = urids.map (LV2_ATOM__Object), uridType = urids.map (LV2_ATOM__URID);
+    for (auto* sequence : atomOutputs)
+        LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+        {
+            if (event->body.type != objectType)
+                continue;
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+            const LV2_Atom* property = nullptr;
+            const LV2_Atom* value = nullptr;
+            lv2_atom_object_get (object, propertyKey, &property, valueKey, &value, 0);
+            if (object->body.otype != setType || property == nullptr || value == nullptr || property->type != uridType
+                || value->type != floatType)
+                continue;
+            const std::string uri = urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+            std::printf ("%s=%g\n", uri.substr (uri.rfind (':') + 1).c_str(),
+                         double (reinterpret_cast<const LV2_Atom_Float*> (value)->body));
+        }
+}
+
 int process (const std::string& bundle, const std::string& uriText, const std::string& inPath,
              const std::string& outPath, uint32_t block, const std::vector<std::string>& presetLabels,
-             const std::vector<Setting>& settings)
+             const std::vector<Setting>& settings, bool printAnnouncedValues)
 {
     FloatWav input;
     if (auto error = input.read (inPath); ! error.empty())
@@ -345,6 +373,8 @@ int process (const std::string& bundle, const std::string& uriText, const std::s
         for (size_t c = 0; c < inputs.size(); ++c)
             std::copy_n (input.samples[c].begin() + long (start), length, inputs[c].begin());
         lilv_instance_run (instance, length);
+        if (printAnnouncedValues && start == 0)
+            printAnnounced (atomOutputs, urids);
         for (size_t c = 0; c < outputs.size(); ++c)
             std::copy_n (outputs[c].begin(), length, output.samples[c].begin() + long (start));
     }
@@ -378,9 +408,12 @@ int main (int argc, char** argv)
     uint32_t block = 256;
     std::vector<std::string> presetLabels;
     std::vector<Setting> settings;
+    bool printAnnouncedValues = false;
     for (size_t i = 4; i < args.size(); ++i)
     {
-        if (args[i] == "--block" && i + 1 < args.size())
+        if (args[i] == "--print-announced")
+            printAnnouncedValues = true;
+        else if (args[i] == "--block" && i + 1 < args.size())
             block = uint32_t (std::stoul (args[++i]));
         else if (args[i] == "--preset" && i + 1 < args.size())
             presetLabels.push_back (args[++i]);
@@ -398,5 +431,5 @@ int main (int argc, char** argv)
         else
             return fail ("bad argument: " + args[i]);
     }
-    return process (args[0], args[1], args[2], args[3], block, presetLabels, settings);
+    return process (args[0], args[1], args[2], args[3], block, presetLabels, settings, printAnnouncedValues);
 }

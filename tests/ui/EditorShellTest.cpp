@@ -1,5 +1,6 @@
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
+#include "ui/Palette.h"
 #include "ui/PluginEditor.h"
 #include "UiTestSupport.h"
 #include "tests/support/HeadlessWindow.h"
@@ -315,4 +316,99 @@ TEST (EditorOnADisplay, TheStandalonesOwnWindowMovesUpRatherThanShrinkMore)
                                                                   { frame, 0, 0, 0 }, 0));
     EXPECT_GT (editor.getWidth(), 1150);
     window.clearContentComponent();
+}
+
+// Hosts that ignore the aspect ratio: the whole design shows, centred, and
+// the window's rest is the editor's background.
+TEST_F (Editor, AWindowOfAnyShapeShowsTheWholeDesign)
+{
+    const juce::Rectangle<int> windows[] = { { 1400, 700 }, { 900, 1000 }, { 1, 1 }, { 10000, 10000 }, { 840, 788 } };
+    for (const auto eq : { false, true })
+    {
+        toggleEQ (eq);
+        for (const auto& window : windows)
+        {
+            editor.setSize (window.getWidth(), window.getHeight());
+            const auto shown = panel.getBoundsInParent().toFloat();
+            const auto what = window.toString() + (eq ? " with EQ" : "");
+
+            // Within a pixel: a window on the aspect ratio, truncated to
+            // whole pixels, keeps the width's scale.
+            EXPECT_TRUE (editor.getLocalBounds().toFloat().expanded (1.0f).contains (shown))
+                << what << ": " << shown.toString();
+            // As large as fits: one side meets the window's (within a pixel).
+            EXPECT_TRUE (std::abs (shown.getWidth() - static_cast<float> (window.getWidth())) <= 1.0f
+                         || std::abs (shown.getHeight() - static_cast<float> (window.getHeight())) <= 1.0f)
+                << what << ": " << shown.toString();
+            // Centred.
+            EXPECT_NEAR (shown.getCentreX(), window.getWidth() / 2.0f, 1.0f) << what;
+            EXPECT_NEAR (shown.getCentreY(), window.getHeight() / 2.0f, 1.0f) << what;
+        }
+    }
+
+    // Outside the design, the editor's background.
+    editor.setSize (1400, 700);
+    const auto image = editor.createComponentSnapshot ({ 0, 0, 40, 700 });
+    EXPECT_EQ (image.getPixelAt (5, 350).getARGB(), Palette::editorBackground.getARGB());
+}
+
+// The EQ toggle keeps the scale the design is shown at, even in a window of
+// another shape, and asks for exactly the new design's size.
+TEST_F (Editor, TogglingInAnOddWindowKeepsTheShownScale)
+{
+    editor.setSize (1400, 700); // the design shows 700 / 720 of its size
+    toggleEQ (true);
+    const auto width = juce::roundToInt (980.0f * 700.0f / 720.0f);
+    EXPECT_EQ (size(), juce::Rectangle<int> (width, static_cast<int> (width / LumivelleEditor::aspectRatio (true))));
+    EXPECT_EQ (editor.getWantedSize(), size());
+}
+
+// What the host's window shows decides whether anything runs.
+TEST_F (Editor, IdlesWhileTheHostHidesItAndWakesAsANewEditorWouldOpen)
+{
+    auto visibility = HostWindow::Visibility::shown;
+    editor.findVisibility = [&visibility]
+    {
+        return visibility;
+    };
+    auto& eqButton = panel.getPresetBar().getEQButton();
+    eqButton.setToggleState (true, juce::sendNotificationSync);
+    ASSERT_TRUE (editor.isEQPanelShown());
+    ASSERT_TRUE (panel.isTimerRunning());
+    ASSERT_TRUE (panel.getEQPanel()->isTimerRunning());
+
+    struct Case
+    {
+        HostWindow::Visibility hiddenAs;
+        bool eqAfterwards;
+    };
+    // Minimised comes back as it was; closed by the host comes back new.
+    const Case cases[] = { { HostWindow::Visibility::minimised, true }, { HostWindow::Visibility::hidden, false } };
+    for (const auto& c : cases)
+    {
+        visibility = c.hiddenAs;
+        editor.checkHostWindow();
+        EXPECT_TRUE (editor.isIdle());
+        EXPECT_FALSE (panel.isTimerRunning());
+        if (auto* eqPanel = panel.getEQPanel())
+        {
+            EXPECT_FALSE (eqPanel->isTimerRunning());
+        }
+
+        // Painted while still hidden (a host may): stays idle.
+        editor.wakeIfShown();
+        EXPECT_TRUE (editor.isIdle());
+
+        visibility = HostWindow::Visibility::shown;
+        editor.wakeIfShown();
+        EXPECT_FALSE (editor.isIdle());
+        EXPECT_TRUE (panel.isTimerRunning());
+        EXPECT_EQ (editor.isEQPanelShown(), c.eqAfterwards);
+        EXPECT_EQ (eqButton.getToggleState(), c.eqAfterwards);
+        if (auto* eqPanel = panel.getEQPanel())
+        {
+            EXPECT_TRUE (eqPanel->isTimerRunning());
+        }
+    }
+    EXPECT_EQ (size(), juce::Rectangle<int> (840, 617));
 }
