@@ -164,6 +164,8 @@ void PresetBar::comboBoxChanged (juce::ComboBox* box)
     if (box != &presetBox)
         return;
 
+    // Every parameter the preset sets is undone together.
+    const ParameterHistory::ScopedStep step (history);
     store.load (presetBox.getSelectedId());
 }
 

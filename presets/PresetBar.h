@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ParameterHistory.h"
 #include "presets/ManualLink.h"
 #include "presets/PresetDialogs.h"
 #include "presets/PresetStore.h"
@@ -50,6 +51,9 @@ public:
     void refreshPresetList();
     void savePreset();
 
+    // Where loading a preset goes as one step; none by default.
+    void setHistory (ParameterHistory* historyToUse) noexcept { history = historyToUse; }
+
     // Shows a dialog and calls back once it has closed; replaceable so that
     // tests can read and answer dialogs without a display.
     std::function<void (const PresetDialog&, PresetDialog::Callback)> showDialog = PresetDialog::showModal;
@@ -86,6 +90,7 @@ private:
 
     juce::AudioProcessorValueTreeState& parameters;
     PresetStore store;
+    ParameterHistory* history = nullptr;
 
     BarLookAndFeel barLookAndFeel;
     juce::Label brandLabel;

@@ -4,7 +4,8 @@
 #include "ui/Palette.h"
 
 LumivelleEditor::LumivelleEditor (LumivelleProcessor& p)
-    : AudioProcessorEditor (&p), audioProcessor (p), mainPanel (p.parameters, p.getOutputEQ())
+    : AudioProcessorEditor (&p), audioProcessor (p), mainPanel (p.parameters, p.getOutputEQ()),
+      undoKeys (p.getHistory())
 {
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (mainPanel);
@@ -30,10 +31,15 @@ LumivelleEditor::LumivelleEditor (LumivelleProcessor& p)
     {
         setEQVisible (show);
     };
+    mainPanel.getPresetBar().setHistory (&p.getHistory());
+    addKeyListener (&undoKeys);
 }
 
 LumivelleEditor::~LumivelleEditor()
 {
+    removeKeyListener (&undoKeys);
+    // A drag cut short by the closing window is still one step.
+    audioProcessor.getHistory().closeOpenStep();
     setLookAndFeel (nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/CornerResizer.h"
 #include "ui/LumivelleLookAndFeel.h"
 #include "ui/MainPanel.h"
+#include "ui/UndoKeys.h"
 
 #include <functional>
 
@@ -71,6 +72,7 @@ private:
     juce::TooltipWindow tooltipWindow { this, 600 };
     bool eqVisible = false;
     std::unique_ptr<CornerResizer> cornerResizer;
+    UndoKeys undoKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumivelleEditor)
 };
