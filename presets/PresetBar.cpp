@@ -3,6 +3,8 @@
 #include "ui/CornerResizer.h"
 #include "ui/EditorFonts.h"
 
+#include <cmath>
+
 namespace
 {
 namespace Colours
@@ -98,10 +100,14 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree) : parameters (tr
 
     store.createPresetFolder();
     refreshPresetList();
+    rememberPresetValues (true);
+    updateModifiedMark();
+    startTimer (modifiedCheckIntervalMs);
 }
 
 PresetBar::~PresetBar()
 {
+    stopTimer();
     for (auto* child : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton, &saveButton,
                                                                  &eqButton, &manualButton })
         child->setLookAndFeel (nullptr);
@@ -142,6 +148,7 @@ juce::URL PresetBar::getManualURL()
 //==============================================================================
 void PresetBar::refreshPresetList()
 {
+    markedItemId = 0;
     presetBox.clear (juce::dontSendNotification);
     store.rebuild();
 
@@ -164,9 +171,61 @@ void PresetBar::comboBoxChanged (juce::ComboBox* box)
     if (box != &presetBox)
         return;
 
-    // Every parameter the preset sets is undone together.
-    const ParameterHistory::ScopedStep step (history);
-    store.load (presetBox.getSelectedId());
+    const auto id = presetBox.getSelectedId();
+    if (id == 0)
+        return; // a mark changed the text; nothing was chosen
+
+    showMark (markedItemId, false);
+    {
+        // Every parameter the preset sets is undone together.
+        const ParameterHistory::ScopedStep step (history);
+        store.load (id);
+    }
+    rememberPresetValues (false);
+}
+
+void PresetBar::rememberPresetValues (bool defaults)
+{
+    presetValues.clear();
+    for (auto* parameter : parameters.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            presetValues.push_back (
+                ranged->convertFrom0to1 (defaults ? ranged->getDefaultValue() : ranged->getValue()));
+    updateModifiedMark();
+}
+
+void PresetBar::updateModifiedMark()
+{
+    bool modified = false;
+    size_t i = 0;
+    for (auto* parameter : parameters.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            ranged != nullptr && i < presetValues.size())
+        {
+            // Far below any step of the ranges: only a real change counts, not
+            // the rounding of a value's trip through 0…1.
+            const auto& range = ranged->getNormalisableRange();
+            const auto tolerance = 1.0e-5f * (range.end - range.start);
+            modified =
+                modified || std::abs (ranged->convertFrom0to1 (ranged->getValue()) - presetValues[i]) > tolerance;
+            ++i;
+        }
+
+    const auto selected = modified ? presetBox.getSelectedId() : markedItemId;
+    if (modified != (markedItemId != 0) && selected != 0)
+        showMark (selected, modified);
+}
+
+void PresetBar::showMark (int itemId, bool marked)
+{
+    if (itemId <= 0 || itemId > store.getNumEntries())
+        return;
+    // The box shows an entry's new text only when it is selected again.
+    const auto selected = presetBox.getSelectedId() == itemId;
+    presetBox.changeItemText (itemId, store.getNames()[itemId - 1] + (marked ? " *" : ""));
+    if (selected)
+        presetBox.setSelectedId (itemId, juce::dontSendNotification);
+    markedItemId = marked ? itemId : 0;
 }
 
 void PresetBar::selectPreviousPreset()
@@ -233,6 +292,7 @@ void PresetBar::writePreset (const juce::String& name, const std::filesystem::pa
     // The saved state is already the live one: select it without loading.
     if (const auto id = store.findItemIdForFile (file); id > 0)
         presetBox.setSelectedId (id, juce::dontSendNotification);
+    rememberPresetValues (false);
 }
 
 //==============================================================================

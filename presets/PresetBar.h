@@ -11,10 +11,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 // The strip along the bottom of the editor: brand, "EQ" toggle, preset
 // stepping, the preset list, saving, and the link to the online manual.
-class PresetBar final : public juce::Component, public juce::ComboBox::Listener
+class PresetBar final : public juce::Component, public juce::ComboBox::Listener, private juce::Timer
 {
 public:
     class SaveIconButton final : public juce::Button
@@ -67,6 +68,13 @@ public:
     void selectPreviousPreset();
     void selectNextPreset();
 
+    // Marks the selected preset's name with a trailing " *" while any
+    // parameter differs from what it set, and clears the mark when they
+    // match again. Runs on a slow timer; callable at once.
+    void updateModifiedMark();
+    bool isModified() const noexcept { return markedItemId != 0; }
+    static constexpr int modifiedCheckIntervalMs = 200;
+
     static juce::URL getManualURL();
 
     std::function<void (bool)> onEQToggle;
@@ -85,12 +93,18 @@ public:
 
 private:
     void writePreset (const juce::String& name, const std::filesystem::path& file);
+    void timerCallback() override { updateModifiedMark(); }
+    // What the selected preset set: the live values now, or the defaults.
+    void rememberPresetValues (bool defaults);
+    void showMark (int itemId, bool marked);
     void styleButton (juce::Button&);
     void describeControls();
 
     juce::AudioProcessorValueTreeState& parameters;
     PresetStore store;
     ParameterHistory* history = nullptr;
+    std::vector<float> presetValues; // denormalised, in the processor's parameter order
+    int markedItemId = 0;
 
     BarLookAndFeel barLookAndFeel;
     juce::Label brandLabel;
