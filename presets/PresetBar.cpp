@@ -1,5 +1,6 @@
 #include "presets/PresetBar.h"
 
+#include "core/state/RegularFile.h"
 #include "ui/CornerResizer.h"
 #include "ui/EditorFonts.h"
 
@@ -293,6 +294,114 @@ void PresetBar::writePreset (const juce::String& name, const std::filesystem::pa
     if (const auto id = store.findItemIdForFile (file); id > 0)
         presetBox.setSelectedId (id, juce::dontSendNotification);
     rememberPresetValues (false);
+}
+
+//==============================================================================
+bool PresetBar::canRenameOrDeleteSelected() const
+{
+    return ! store.userFileOf (presetBox.getSelectedId()).empty();
+}
+
+juce::String PresetBar::plainNameOf (int itemId) const
+{
+    return store.getNames()[itemId - 1];
+}
+
+void PresetBar::renameSelectedPreset()
+{
+    const auto id = presetBox.getSelectedId();
+    if (store.userFileOf (id).empty())
+        return;
+
+    juce::Component::SafePointer<PresetBar> bar (this);
+    showDialog (PresetDialog::rename (PresetStore::displayNameFor (store.getFiles()[id - 1])),
+                [bar, id] (int result, const juce::String& typedName)
+                {
+                    if (bar != nullptr)
+                        bar->finishRename (id, result, typedName);
+                });
+}
+
+void PresetBar::finishRename (int itemId, int dialogResult, const juce::String& typedName)
+{
+    if (dialogResult == 0)
+        return;
+
+    const auto oldName = plainNameOf (itemId);
+    const auto name = PresetStore::sanitiseName (typedName);
+    const auto file = store.fileForSaving (name);
+    if (file.empty())
+    {
+        showDialog (PresetDialog::actionFailure ("Renamed", oldName, "the new name is empty or not a file name"),
+                    [] (int, const juce::String&) {});
+        return;
+    }
+
+    std::error_code error;
+    const auto source = store.userFileOf (itemId);
+    const auto isOtherPreset = PresetStore::exists (file) && ! std::filesystem::equivalent (source, file, error);
+    if (! isOtherPreset)
+    {
+        // Under the name as typed, even when only its case changes.
+        const auto typed = store.getPresetFolder().getFullPathName() + juce::File::getSeparatorString() + name + ".xml";
+        renamePreset (itemId, nativePathOf (juce::File (typed)), false);
+        return;
+    }
+
+    juce::Component::SafePointer<PresetBar> bar (this);
+    showDialog (PresetDialog::replace (name),
+                [bar, itemId, file] (int result, const juce::String&)
+                {
+                    if (bar != nullptr && result != 0)
+                        bar->renamePreset (itemId, file, true);
+                });
+}
+
+void PresetBar::renamePreset (int itemId, const std::filesystem::path& file, bool mayReplace)
+{
+    const auto oldName = plainNameOf (itemId);
+    const auto wasSelected = presetBox.getSelectedId() == itemId;
+    if (const auto reason = store.renameUserPreset (itemId, file, mayReplace); reason.isNotEmpty())
+    {
+        showDialog (PresetDialog::actionFailure ("Renamed", oldName, reason), [] (int, const juce::String&) {});
+        return;
+    }
+
+    refreshPresetList();
+    if (const auto id = store.findItemIdForFile (file); id > 0 && wasSelected)
+        presetBox.setSelectedId (id, juce::dontSendNotification);
+    updateModifiedMark();
+}
+
+void PresetBar::deleteSelectedPreset()
+{
+    const auto id = presetBox.getSelectedId();
+    if (store.userFileOf (id).empty())
+        return;
+
+    juce::Component::SafePointer<PresetBar> bar (this);
+    showDialog (PresetDialog::confirmDelete (plainNameOf (id)),
+                [bar, id] (int result, const juce::String&)
+                {
+                    if (bar != nullptr)
+                        bar->finishDelete (id, result);
+                });
+}
+
+void PresetBar::finishDelete (int itemId, int dialogResult)
+{
+    if (dialogResult == 0)
+        return;
+
+    const auto name = plainNameOf (itemId);
+    if (const auto reason = store.deleteUserPreset (itemId); reason.isNotEmpty())
+    {
+        showDialog (PresetDialog::actionFailure ("Deleted", name, reason), [] (int, const juce::String&) {});
+        return;
+    }
+
+    refreshPresetList();
+    rememberPresetValues (true);
 }
 
 //==============================================================================

@@ -68,6 +68,17 @@ public:
     void selectPreviousPreset();
     void selectNextPreset();
 
+    // Rename and delete the selected user preset, through dialogs; nothing
+    // for DEFAULT and the factory presets. A new name follows the save
+    // dialog's rules, asks before replacing another preset, and keeps the
+    // preset selected; a failure is told and leaves the files as they were.
+    // Deleting asks first and selects DEFAULT without loading it.
+    bool canRenameOrDeleteSelected() const;
+    void renameSelectedPreset();
+    void deleteSelectedPreset();
+    void finishRename (int itemId, int dialogResult, const juce::String& typedName);
+    void finishDelete (int itemId, int dialogResult);
+
     // Marks the selected preset's name with a trailing " *" while any
     // parameter differs from what it set, and clears the mark when they
     // match again. Runs on a slow timer; callable at once.
@@ -94,6 +105,8 @@ public:
 private:
     void writePreset (const juce::String& name, const std::filesystem::path& file);
     void timerCallback() override { updateModifiedMark(); }
+    void renamePreset (int itemId, const std::filesystem::path& file, bool mayReplace);
+    juce::String plainNameOf (int itemId) const;
     // What the selected preset set: the live values now, or the defaults.
     void rememberPresetValues (bool defaults);
     void showMark (int itemId, bool marked);

@@ -43,3 +43,134 @@ TEST_F (PresetManage, TheNameIsMarkedWhileAnyParameterDiffersFromTheLoadedPreset
     answerDialog (1, "Mine");
     EXPECT_EQ (shownText (presets), "MINE") << "saved: the settings are the preset's";
 }
+
+namespace
+{
+struct UserPresets : PresetBarFixture
+{
+    void SetUp() override
+    {
+        PresetBarFixture::SetUp();
+        writeFile ("Foo.xml", stateWithFly (5.0f));
+        writeFile ("Bar.xml", stateWithFly (6.0f));
+        makeBar();
+    }
+
+    void select (const juce::String& name)
+    {
+        const auto id = bar->getStore().findItemIdForName (name);
+        ASSERT_GT (id, 0) << name;
+        bar->getPresetBox().setSelectedId (id, juce::sendNotificationSync);
+    }
+
+    juce::StringArray fileNames() const
+    {
+        juce::StringArray names;
+        for (const auto& file : folderContents())
+            names.add (file.getFileName());
+        names.sort (false);
+        return names;
+    }
+
+    void rename (const juce::String& from, const juce::String& to)
+    {
+        select (from);
+        bar->renameSelectedPreset();
+        ASSERT_TRUE (openDialog().startsWith ("Rename Preset")) << openDialog();
+        answerDialog (1, to);
+    }
+};
+} // namespace
+
+TEST_F (UserPresets, RenameKeepsThePresetSelectedAndAsksBeforeReplacingAnother)
+{
+    rename ("FOO", "  Baz ");
+    EXPECT_EQ (fileNames(), (juce::StringArray { "Bar.xml", "Baz.xml" }));
+    EXPECT_EQ (bar->getPresetBox().getText(), "BAZ");
+    EXPECT_FLOAT_EQ (valueOf (ParameterIDs::fly), 5.0f) << "renaming loads nothing";
+
+    rename ("BAZ", "bar");
+    ASSERT_TRUE (openDialog().startsWith ("Replace Preset")) << openDialog();
+    answerDialog (0);
+    EXPECT_EQ (fileNames(), (juce::StringArray { "Bar.xml", "Baz.xml" })) << "cancelled: nothing replaced";
+
+    rename ("BAZ", "bar");
+    answerDialog (1);
+    EXPECT_EQ (fileNames(), (juce::StringArray { "Bar.xml" }));
+    EXPECT_EQ (folder.getChildFile ("Bar.xml").loadFileAsString(), stateWithFly (5.0f)) << "the renamed preset's";
+
+    rename ("BAR", "bAR"); // only the case changes: the file itself, no question
+    EXPECT_TRUE (dialogs.empty()) << openDialog();
+    EXPECT_EQ (fileNames(), (juce::StringArray { "bAR.xml" }));
+}
+
+TEST_F (UserPresets, NamesTheSaveDialogRefusesLeaveTheFilesAsTheyWere)
+{
+    const std::pair<juce::String, juce::String> cases[] {
+        { "", "empty" },
+        { "   ", "empty" },
+        { "...", "empty" },
+        { ". .", "empty" },
+        { juce::String::repeatedString ("n", 255), "too long" },
+    };
+    for (const auto& [name, why] : cases)
+    {
+        rename ("FOO", name);
+        EXPECT_TRUE (openDialog().startsWith ("Preset Not Renamed: \"FOO\" could not be renamed: "))
+            << why << ": " << openDialog();
+        answerDialog (1);
+        EXPECT_EQ (fileNames(), (juce::StringArray { "Bar.xml", "Foo.xml" })) << why;
+    }
+
+    // Separators are replaced as in the save dialog: the file stays in the folder.
+    rename ("FOO", "../up/and\\away");
+    EXPECT_EQ (fileNames(), (juce::StringArray { "-up-and-away.xml", "Bar.xml" }));
+}
+
+TEST_F (UserPresets, DeleteAsksFirstAndTellsWhatWentWrong)
+{
+    select ("FOO");
+    bar->deleteSelectedPreset();
+    ASSERT_TRUE (openDialog().startsWith ("Delete Preset")) << openDialog();
+    answerDialog (0);
+    EXPECT_EQ (fileNames(), (juce::StringArray { "Bar.xml", "Foo.xml" }));
+
+    bar->deleteSelectedPreset();
+    answerDialog (1);
+    EXPECT_EQ (fileNames(), (juce::StringArray { "Bar.xml" }));
+    EXPECT_EQ (bar->getPresetBox().getSelectedId(), PresetStore::defaultItemId);
+    EXPECT_FLOAT_EQ (valueOf (ParameterIDs::fly), 5.0f) << "deleting loads nothing";
+
+    // Behind the editor's back: the file goes, or a folder takes its name.
+    select ("BAR");
+    ASSERT_TRUE (folder.getChildFile ("Bar.xml").deleteFile());
+    bar->deleteSelectedPreset();
+    answerDialog (1);
+    EXPECT_EQ (openDialog(), "Preset Not Deleted: \"BAR\" could not be deleted: the preset file is no longer there.");
+    answerDialog (1);
+
+    writeFile ("Qux.xml", stateWithFly (7.0f));
+    bar->refreshPresetList();
+    select ("QUX");
+    ASSERT_TRUE (folder.getChildFile ("Qux.xml").deleteFile());
+    ASSERT_TRUE (folder.getChildFile ("Qux.xml").getChildFile ("inside").create().wasOk());
+    bar->deleteSelectedPreset();
+    answerDialog (1);
+    EXPECT_TRUE (openDialog().endsWith ("it is no longer a preset file.")) << openDialog();
+    EXPECT_TRUE (folder.getChildFile ("Qux.xml/inside").existsAsFile());
+}
+
+TEST_F (UserPresets, FactoryPresetsCannotBeRenamedOrDeleted)
+{
+    for (int id = 1; id <= PresetStore::numBuiltInEntries; ++id)
+    {
+        bar->getPresetBox().setSelectedId (id, juce::dontSendNotification);
+        EXPECT_FALSE (bar->canRenameOrDeleteSelected());
+        bar->renameSelectedPreset();
+        bar->deleteSelectedPreset();
+        EXPECT_TRUE (dialogs.empty()) << openDialog();
+        EXPECT_NE (bar->getStore().deleteUserPreset (id), "");
+    }
+    select ("FOO");
+    EXPECT_TRUE (bar->canRenameOrDeleteSelected());
+}
