@@ -99,6 +99,18 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree) : parameters (tr
                         [] (int, const juce::String&) {});
     };
 
+    presetBox.offersActions = [this]
+    {
+        return canRenameOrDeleteSelected();
+    };
+    presetBox.onAction = [this] (int action)
+    {
+        if (action == PresetBox::renameItemId)
+            renameSelectedPreset();
+        else
+            deleteSelectedPreset();
+    };
+
     store.createPresetFolder();
     refreshPresetList();
     rememberPresetValues (true);
@@ -499,6 +511,59 @@ void PresetBar::ManualIconButton::paintButton (juce::Graphics& g, bool highlight
 
     if (hasKeyboardFocus (false))
         LumivelleLookAndFeel::drawFocusRing (g, getLocalBounds().toFloat(), 0.38f * static_cast<float> (getHeight()));
+}
+
+//==============================================================================
+juce::PopupMenu PresetBar::PresetBox::createMenu() const
+{
+    auto menu = *getRootMenu();
+    const auto selected = getSelectedId();
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().itemID != 0)
+            it.getItem().isTicked = it.getItem().itemID == selected;
+
+    if (offersActions && offersActions())
+    {
+        menu.addSeparator();
+        menu.addItem (renameItemId, juce::String::fromUTF8 ("RENAME\u2026"));
+        menu.addItem (deleteItemId, juce::String::fromUTF8 ("DELETE\u2026"));
+    }
+    return menu;
+}
+
+// As the box's own, with the actions added.
+void PresetBar::PresetBox::showPopup()
+{
+    auto menu = createMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
+    juce::Label* textLabel = nullptr;
+    for (auto* child : getChildren())
+        if (auto* found = dynamic_cast<juce::Label*> (child))
+            textLabel = found;
+    if (textLabel == nullptr)
+        return;
+
+    juce::Component::SafePointer<PresetBox> box (this);
+    menu.showMenuAsync (getLookAndFeel().getOptionsForComboBoxPopupMenu (*this, *textLabel),
+                        [box] (int result)
+                        {
+                            if (box != nullptr)
+                                box->menuFinished (result);
+                        });
+}
+
+void PresetBar::PresetBox::menuFinished (int result)
+{
+    hidePopup();
+    if (result == renameItemId || result == deleteItemId)
+    {
+        if (onAction)
+            onAction (result);
+    }
+    else if (result != 0)
+    {
+        setSelectedId (result);
+    }
 }
 
 //==============================================================================

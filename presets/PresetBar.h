@@ -32,6 +32,23 @@ public:
         void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     };
 
+    // The preset list; for a user preset its menu also offers renaming and
+    // deleting it, after the presets.
+    class PresetBox final : public juce::ComboBox
+    {
+    public:
+        static constexpr int renameItemId = 1 << 24; // beyond any preset's item ID
+        static constexpr int deleteItemId = renameItemId + 1;
+
+        juce::PopupMenu createMenu() const;
+        void showPopup() override;
+        // What a choice in the menu does: a preset is selected, an action run.
+        void menuFinished (int result);
+
+        std::function<bool()> offersActions;
+        std::function<void (int actionItemId)> onAction;
+    };
+
     class BarLookAndFeel final : public LumivelleLookAndFeel
     {
     public:
@@ -94,7 +111,7 @@ public:
     // Replaceable so that nothing launches a browser in tests.
     std::function<bool (const juce::URL&)> openURL = ManualLink::openWithDesktop;
 
-    juce::ComboBox& getPresetBox() noexcept { return presetBox; }
+    PresetBox& getPresetBox() noexcept { return presetBox; }
     juce::Button& getEQButton() noexcept { return eqButton; }
     juce::Button& getManualButton() noexcept { return manualButton; }
     const PresetStore& getStore() const noexcept { return store; }
@@ -121,7 +138,7 @@ private:
 
     BarLookAndFeel barLookAndFeel;
     juce::Label brandLabel;
-    juce::ComboBox presetBox;
+    PresetBox presetBox;
     juce::TextButton prevButton { "<" };
     juce::TextButton nextButton { ">" };
     SaveIconButton saveButton { "Save" };

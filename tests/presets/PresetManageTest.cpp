@@ -174,3 +174,33 @@ TEST_F (UserPresets, FactoryPresetsCannotBeRenamedOrDeleted)
     select ("FOO");
     EXPECT_TRUE (bar->canRenameOrDeleteSelected());
 }
+
+TEST_F (UserPresets, TheMenuOffersRenameAndDeleteOnlyForAUserPreset)
+{
+    auto& box = bar->getPresetBox();
+    const auto lastItems = [&box]
+    {
+        juce::StringArray texts;
+        const auto menu = box.createMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            texts.add (it.getItem().isSeparator ? "|" : it.getItem().text + (it.getItem().isTicked ? " (ticked)" : ""));
+        texts.removeRange (0, texts.size() - 3);
+        return texts.joinIntoString (", ");
+    };
+
+    select ("FOO");
+    EXPECT_EQ (lastItems(), juce::String::fromUTF8 ("|, RENAME\u2026, DELETE\u2026"));
+    box.menuFinished (PresetBar::PresetBox::deleteItemId);
+    EXPECT_TRUE (openDialog().startsWith ("Delete Preset")) << openDialog();
+    answerDialog (0);
+    box.menuFinished (PresetBar::PresetBox::renameItemId);
+    EXPECT_TRUE (openDialog().startsWith ("Rename Preset")) << openDialog();
+    answerDialog (0);
+
+    select ("DEFAULT");
+    EXPECT_EQ (lastItems(), "|, BAR, FOO");
+    box.menuFinished (box.getNumItems());
+    dispatchPendingMessages();
+    EXPECT_EQ (box.getText(), "FOO") << "a preset chosen in the menu is selected and loaded";
+    EXPECT_FLOAT_EQ (valueOf (ParameterIDs::fly), 5.0f);
+}
