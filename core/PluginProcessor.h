@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "dsp/DuckedMix.h"
+#include "core/ParameterHistory.h"
 #include "core/ParameterSnapshot.h"
 #include "dsp/DattorroPlate.h"
 #include "dsp/OutputEQ.h"
@@ -75,6 +76,9 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
+    // The editor's undo and redo, kept while the instance lives.
+    ParameterHistory& getHistory() noexcept { return history; }
+
 private:
     void announceParametersToLv2Host();
     void processPiece (juce::AudioBuffer<float>&);
@@ -89,6 +93,7 @@ private:
     void equaliseAndMixPiece (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length) noexcept;
     void silenceIfNotFinite (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
+    ParameterHistory history { *this };
     ParameterSnapshot settings;
     OutputEQ outputEQ;
     std::unique_ptr<neural::DSP> model;

@@ -1,7 +1,10 @@
 #include "presets/PresetBar.h"
 
+#include "core/state/RegularFile.h"
 #include "ui/CornerResizer.h"
 #include "ui/EditorFonts.h"
+
+#include <cmath>
 
 namespace
 {
@@ -96,12 +99,28 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& tree) : parameters (tr
                         [] (int, const juce::String&) {});
     };
 
+    presetBox.offersActions = [this]
+    {
+        return canRenameOrDeleteSelected();
+    };
+    presetBox.onAction = [this] (int action)
+    {
+        if (action == PresetBox::renameItemId)
+            renameSelectedPreset();
+        else
+            deleteSelectedPreset();
+    };
+
     store.createPresetFolder();
     refreshPresetList();
+    rememberPresetValues (true);
+    updateModifiedMark();
+    startTimer (modifiedCheckIntervalMs);
 }
 
 PresetBar::~PresetBar()
 {
+    stopTimer();
     for (auto* child : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton, &saveButton,
                                                                  &eqButton, &manualButton })
         child->setLookAndFeel (nullptr);
@@ -142,6 +161,7 @@ juce::URL PresetBar::getManualURL()
 //==============================================================================
 void PresetBar::refreshPresetList()
 {
+    markedItemId = 0;
     presetBox.clear (juce::dontSendNotification);
     store.rebuild();
 
@@ -164,7 +184,61 @@ void PresetBar::comboBoxChanged (juce::ComboBox* box)
     if (box != &presetBox)
         return;
 
-    store.load (presetBox.getSelectedId());
+    const auto id = presetBox.getSelectedId();
+    if (id == 0)
+        return; // a mark changed the text; nothing was chosen
+
+    showMark (markedItemId, false);
+    {
+        // Every parameter the preset sets is undone together.
+        const ParameterHistory::ScopedStep step (history);
+        store.load (id);
+    }
+    rememberPresetValues (false);
+}
+
+void PresetBar::rememberPresetValues (bool defaults)
+{
+    presetValues.clear();
+    for (auto* parameter : parameters.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            presetValues.push_back (
+                ranged->convertFrom0to1 (defaults ? ranged->getDefaultValue() : ranged->getValue()));
+    updateModifiedMark();
+}
+
+void PresetBar::updateModifiedMark()
+{
+    bool modified = false;
+    size_t i = 0;
+    for (auto* parameter : parameters.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            ranged != nullptr && i < presetValues.size())
+        {
+            // Far below any step of the ranges: only a real change counts, not
+            // the rounding of a value's trip through 0…1.
+            const auto& range = ranged->getNormalisableRange();
+            const auto tolerance = 1.0e-5f * (range.end - range.start);
+            modified =
+                modified || std::abs (ranged->convertFrom0to1 (ranged->getValue()) - presetValues[i]) > tolerance;
+            ++i;
+        }
+
+    const auto selected = modified ? presetBox.getSelectedId() : markedItemId;
+    if (modified != (markedItemId != 0) && selected != 0)
+        showMark (selected, modified);
+}
+
+void PresetBar::showMark (int itemId, bool marked)
+{
+    if (itemId <= 0 || itemId > store.getNumEntries())
+        return;
+    // The box shows an entry's new text only when it is selected again.
+    const auto selected = presetBox.getSelectedId() == itemId;
+    presetBox.changeItemText (itemId, store.getNames()[itemId - 1] + (marked ? " *" : ""));
+    if (selected)
+        presetBox.setSelectedId (itemId, juce::dontSendNotification);
+    markedItemId = marked ? itemId : 0;
 }
 
 void PresetBar::selectPreviousPreset()
@@ -231,6 +305,115 @@ void PresetBar::writePreset (const juce::String& name, const std::filesystem::pa
     // The saved state is already the live one: select it without loading.
     if (const auto id = store.findItemIdForFile (file); id > 0)
         presetBox.setSelectedId (id, juce::dontSendNotification);
+    rememberPresetValues (false);
+}
+
+//==============================================================================
+bool PresetBar::canRenameOrDeleteSelected() const
+{
+    return ! store.userFileOf (presetBox.getSelectedId()).empty();
+}
+
+juce::String PresetBar::plainNameOf (int itemId) const
+{
+    return store.getNames()[itemId - 1];
+}
+
+void PresetBar::renameSelectedPreset()
+{
+    const auto id = presetBox.getSelectedId();
+    if (store.userFileOf (id).empty())
+        return;
+
+    juce::Component::SafePointer<PresetBar> bar (this);
+    showDialog (PresetDialog::rename (PresetStore::displayNameFor (store.getFiles()[id - 1])),
+                [bar, id] (int result, const juce::String& typedName)
+                {
+                    if (bar != nullptr)
+                        bar->finishRename (id, result, typedName);
+                });
+}
+
+void PresetBar::finishRename (int itemId, int dialogResult, const juce::String& typedName)
+{
+    if (dialogResult == 0)
+        return;
+
+    const auto oldName = plainNameOf (itemId);
+    const auto name = PresetStore::sanitiseName (typedName);
+    const auto file = store.fileForSaving (name);
+    if (file.empty())
+    {
+        showDialog (PresetDialog::actionFailure ("Renamed", oldName, "the new name is empty or not a file name"),
+                    [] (int, const juce::String&) {});
+        return;
+    }
+
+    std::error_code error;
+    const auto source = store.userFileOf (itemId);
+    const auto isOtherPreset = PresetStore::exists (file) && ! std::filesystem::equivalent (source, file, error);
+    if (! isOtherPreset)
+    {
+        // Under the name as typed, even when only its case changes.
+        const auto typed = store.getPresetFolder().getFullPathName() + juce::File::getSeparatorString() + name + ".xml";
+        renamePreset (itemId, nativePathOf (juce::File (typed)), false);
+        return;
+    }
+
+    juce::Component::SafePointer<PresetBar> bar (this);
+    showDialog (PresetDialog::replace (name),
+                [bar, itemId, file] (int result, const juce::String&)
+                {
+                    if (bar != nullptr && result != 0)
+                        bar->renamePreset (itemId, file, true);
+                });
+}
+
+void PresetBar::renamePreset (int itemId, const std::filesystem::path& file, bool mayReplace)
+{
+    const auto oldName = plainNameOf (itemId);
+    const auto wasSelected = presetBox.getSelectedId() == itemId;
+    if (const auto reason = store.renameUserPreset (itemId, file, mayReplace); reason.isNotEmpty())
+    {
+        showDialog (PresetDialog::actionFailure ("Renamed", oldName, reason), [] (int, const juce::String&) {});
+        return;
+    }
+
+    refreshPresetList();
+    if (const auto id = store.findItemIdForFile (file); id > 0 && wasSelected)
+        presetBox.setSelectedId (id, juce::dontSendNotification);
+    updateModifiedMark();
+}
+
+void PresetBar::deleteSelectedPreset()
+{
+    const auto id = presetBox.getSelectedId();
+    if (store.userFileOf (id).empty())
+        return;
+
+    juce::Component::SafePointer<PresetBar> bar (this);
+    showDialog (PresetDialog::confirmDelete (plainNameOf (id)),
+                [bar, id] (int result, const juce::String&)
+                {
+                    if (bar != nullptr)
+                        bar->finishDelete (id, result);
+                });
+}
+
+void PresetBar::finishDelete (int itemId, int dialogResult)
+{
+    if (dialogResult == 0)
+        return;
+
+    const auto name = plainNameOf (itemId);
+    if (const auto reason = store.deleteUserPreset (itemId); reason.isNotEmpty())
+    {
+        showDialog (PresetDialog::actionFailure ("Deleted", name, reason), [] (int, const juce::String&) {});
+        return;
+    }
+
+    refreshPresetList();
+    rememberPresetValues (true);
 }
 
 //==============================================================================
@@ -328,6 +511,59 @@ void PresetBar::ManualIconButton::paintButton (juce::Graphics& g, bool highlight
 
     if (hasKeyboardFocus (false))
         LumivelleLookAndFeel::drawFocusRing (g, getLocalBounds().toFloat(), 0.38f * static_cast<float> (getHeight()));
+}
+
+//==============================================================================
+juce::PopupMenu PresetBar::PresetBox::createMenu() const
+{
+    auto menu = *getRootMenu();
+    const auto selected = getSelectedId();
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().itemID != 0)
+            it.getItem().isTicked = it.getItem().itemID == selected;
+
+    if (offersActions && offersActions())
+    {
+        menu.addSeparator();
+        menu.addItem (renameItemId, juce::String::fromUTF8 ("RENAME\u2026"));
+        menu.addItem (deleteItemId, juce::String::fromUTF8 ("DELETE\u2026"));
+    }
+    return menu;
+}
+
+// As the box's own, with the actions added.
+void PresetBar::PresetBox::showPopup()
+{
+    auto menu = createMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
+    juce::Label* textLabel = nullptr;
+    for (auto* child : getChildren())
+        if (auto* found = dynamic_cast<juce::Label*> (child))
+            textLabel = found;
+    if (textLabel == nullptr)
+        return;
+
+    juce::Component::SafePointer<PresetBox> box (this);
+    menu.showMenuAsync (getLookAndFeel().getOptionsForComboBoxPopupMenu (*this, *textLabel),
+                        [box] (int result)
+                        {
+                            if (box != nullptr)
+                                box->menuFinished (result);
+                        });
+}
+
+void PresetBar::PresetBox::menuFinished (int result)
+{
+    hidePopup();
+    if (result == renameItemId || result == deleteItemId)
+    {
+        if (onAction)
+            onAction (result);
+    }
+    else if (result != 0)
+    {
+        setSelectedId (result);
+    }
 }
 
 //==============================================================================

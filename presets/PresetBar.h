@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ParameterHistory.h"
 #include "presets/ManualLink.h"
 #include "presets/PresetDialogs.h"
 #include "presets/PresetStore.h"
@@ -10,10 +11,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 // The strip along the bottom of the editor: brand, "EQ" toggle, preset
 // stepping, the preset list, saving, and the link to the online manual.
-class PresetBar final : public juce::Component, public juce::ComboBox::Listener
+class PresetBar final : public juce::Component, public juce::ComboBox::Listener, private juce::Timer
 {
 public:
     class SaveIconButton final : public juce::Button
@@ -28,6 +30,23 @@ public:
     public:
         explicit ManualIconButton (const juce::String& name) : juce::Button (name) {}
         void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    };
+
+    // The preset list; for a user preset its menu also offers renaming and
+    // deleting it, after the presets.
+    class PresetBox final : public juce::ComboBox
+    {
+    public:
+        static constexpr int renameItemId = 1 << 24; // beyond any preset's item ID
+        static constexpr int deleteItemId = renameItemId + 1;
+
+        juce::PopupMenu createMenu() const;
+        void showPopup() override;
+        // What a choice in the menu does: a preset is selected, an action run.
+        void menuFinished (int result);
+
+        std::function<bool()> offersActions;
+        std::function<void (int actionItemId)> onAction;
     };
 
     class BarLookAndFeel final : public LumivelleLookAndFeel
@@ -50,6 +69,9 @@ public:
     void refreshPresetList();
     void savePreset();
 
+    // Where loading a preset goes as one step; none by default.
+    void setHistory (ParameterHistory* historyToUse) noexcept { history = historyToUse; }
+
     // Shows a dialog and calls back once it has closed; replaceable so that
     // tests can read and answer dialogs without a display.
     // By default a dialog belongs to this bar: it closes when the bar goes.
@@ -68,6 +90,24 @@ public:
     void selectPreviousPreset();
     void selectNextPreset();
 
+    // Rename and delete the selected user preset, through dialogs; nothing
+    // for DEFAULT and the factory presets. A new name follows the save
+    // dialog's rules, asks before replacing another preset, and keeps the
+    // preset selected; a failure is told and leaves the files as they were.
+    // Deleting asks first and selects DEFAULT without loading it.
+    bool canRenameOrDeleteSelected() const;
+    void renameSelectedPreset();
+    void deleteSelectedPreset();
+    void finishRename (int itemId, int dialogResult, const juce::String& typedName);
+    void finishDelete (int itemId, int dialogResult);
+
+    // Marks the selected preset's name with a trailing " *" while any
+    // parameter differs from what it set, and clears the mark when they
+    // match again. Runs on a slow timer; callable at once.
+    void updateModifiedMark();
+    bool isModified() const noexcept { return markedItemId != 0; }
+    static constexpr int modifiedCheckIntervalMs = 200;
+
     static juce::URL getManualURL();
 
     std::function<void (bool)> onEQToggle;
@@ -76,7 +116,7 @@ public:
     // Replaceable so that nothing launches a browser in tests.
     std::function<bool (const juce::URL&)> openURL = ManualLink::openWithDesktop;
 
-    juce::ComboBox& getPresetBox() noexcept { return presetBox; }
+    PresetBox& getPresetBox() noexcept { return presetBox; }
     juce::Button& getEQButton() noexcept { return eqButton; }
     juce::Button& getManualButton() noexcept { return manualButton; }
     const PresetStore& getStore() const noexcept { return store; }
@@ -86,15 +126,24 @@ public:
 
 private:
     void writePreset (const juce::String& name, const std::filesystem::path& file);
+    void timerCallback() override { updateModifiedMark(); }
+    void renamePreset (int itemId, const std::filesystem::path& file, bool mayReplace);
+    juce::String plainNameOf (int itemId) const;
+    // What the selected preset set: the live values now, or the defaults.
+    void rememberPresetValues (bool defaults);
+    void showMark (int itemId, bool marked);
     void styleButton (juce::Button&);
     void describeControls();
 
     juce::AudioProcessorValueTreeState& parameters;
     PresetStore store;
+    ParameterHistory* history = nullptr;
+    std::vector<float> presetValues; // denormalised, in the processor's parameter order
+    int markedItemId = 0;
 
     BarLookAndFeel barLookAndFeel;
     juce::Label brandLabel;
-    juce::ComboBox presetBox;
+    PresetBox presetBox;
     juce::TextButton prevButton { "<" };
     juce::TextButton nextButton { ">" };
     SaveIconButton saveButton { "Save" };

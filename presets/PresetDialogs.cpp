@@ -99,6 +99,29 @@ PresetDialog PresetDialog::failure (const juce::String& presetName, const juce::
     return notice ("Preset Not Saved", quoted (presetName) + " could not be saved: " + reason + ".");
 }
 
+PresetDialog PresetDialog::rename (const juce::String& presetName)
+{
+    return { "Rename Preset",
+             "Enter a new name for " + quoted (presetName) + ":",
+             "Preset name:",
+             { { "Rename", 1, true }, { "Cancel", 0, false } } };
+}
+
+PresetDialog PresetDialog::confirmDelete (const juce::String& presetName)
+{
+    return { "Delete Preset",
+             "Delete the preset " + quoted (presetName) + "? Its file is removed from the preset folder.",
+             {},
+             { { "Delete", 1, false }, { "Cancel", 0, true } } };
+}
+
+PresetDialog PresetDialog::actionFailure (const juce::String& action, const juce::String& presetName,
+                                          const juce::String& reason)
+{
+    return notice ("Preset Not " + action,
+                   quoted (presetName) + " could not be " + action.toLowerCase() + ": " + reason + ".");
+}
+
 PresetDialog PresetDialog::notice (const juce::String& title, const juce::String& message)
 {
     return { title, message, {}, { { "OK", 1, true } } };

@@ -24,6 +24,12 @@ struct PresetDialog
     juce::String nameFieldLabel; // a text field named "name" when not empty
     std::vector<Button> buttons;
 
+    static PresetDialog rename (const juce::String& presetName);
+    static PresetDialog confirmDelete (const juce::String& presetName);
+    // A notice that an action on a preset failed, saying why.
+    static PresetDialog actionFailure (const juce::String& action, const juce::String& presetName,
+                                       const juce::String& reason);
+
     static PresetDialog save();
     static PresetDialog replace (const juce::String& presetName);
     static PresetDialog failure (const juce::String& presetName, const juce::String& reason);

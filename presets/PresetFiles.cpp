@@ -109,4 +109,54 @@ juce::String replaceWithText (const juce::File& folder, const std::filesystem::p
     }
     return {};
 }
+
+namespace
+{
+std::filesystem::file_type typeOf (const std::filesystem::path& file)
+{
+    std::error_code error;
+    const auto type = std::filesystem::symlink_status (file, error).type();
+    return error && type != std::filesystem::file_type::not_found ? std::filesystem::file_type::unknown : type;
+}
+
+bool isPresetFile (const std::filesystem::path& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (file, error);
+}
+} // namespace
+
+juce::String renameFile (const std::filesystem::path& from, const std::filesystem::path& to, bool mayReplace)
+{
+    if (! isPresetFile (from))
+        return "the preset file is no longer there";
+
+    std::error_code error;
+    const auto targetType = typeOf (to);
+    const auto sameFile =
+        targetType != std::filesystem::file_type::not_found && std::filesystem::equivalent (from, to, error);
+    if (targetType != std::filesystem::file_type::not_found && ! sameFile)
+    {
+        if (! isPresetFile (to))
+            return "something that is not a preset file has that name in the preset folder";
+        if (! mayReplace)
+            return "a preset of that name exists already";
+    }
+
+    std::filesystem::rename (from, to, error);
+    return error ? juce::String (error.message()) : juce::String();
+}
+
+juce::String removeFile (const std::filesystem::path& file)
+{
+    const auto type = typeOf (file);
+    if (type == std::filesystem::file_type::not_found)
+        return "the preset file is no longer there";
+    if (! isPresetFile (file))
+        return "it is no longer a preset file";
+
+    std::error_code error;
+    std::filesystem::remove (file, error);
+    return error ? juce::String (error.message()) : juce::String();
+}
 } // namespace PresetFiles

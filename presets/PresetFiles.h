@@ -33,4 +33,13 @@ std::vector<UserFile> findUserFiles (const juce::File& folder);
 // fit the file system and a failure leaves any existing file untouched.
 // Returns why it failed, or an empty string.
 juce::String replaceWithText (const juce::File& folder, const std::filesystem::path& target, const juce::String& text);
+
+// Gives a preset file a new name. Another file of that name is replaced only
+// when mayReplace (the user was asked); a failure leaves both names as they
+// were. Returns why it failed, or an empty string.
+juce::String renameFile (const std::filesystem::path& from, const std::filesystem::path& to, bool mayReplace);
+
+// Removes a preset file: only a regular file. Returns why it failed (one
+// already gone included), or an empty string.
+juce::String removeFile (const std::filesystem::path& file);
 } // namespace PresetFiles

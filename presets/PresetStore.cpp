@@ -191,6 +191,30 @@ bool PresetStore::load (int itemId)
     return false;
 }
 
+std::filesystem::path PresetStore::userFileOf (int itemId) const
+{
+    const auto index = itemId - 1;
+    return juce::isPositiveAndBelow (index, static_cast<int> (presetPaths.size()))
+               ? presetPaths[static_cast<size_t> (index)]
+               : std::filesystem::path();
+}
+
+juce::String PresetStore::renameUserPreset (int itemId, const std::filesystem::path& newFile, bool mayReplace) const
+{
+    const auto file = userFileOf (itemId);
+    if (file.empty())
+        return "factory presets cannot be renamed";
+    if (newFile.empty() || newFile.parent_path() != nativePathOf (presetFolder))
+        return "the name does not make a file name in the preset folder";
+    return PresetFiles::renameFile (file, newFile, mayReplace);
+}
+
+juce::String PresetStore::deleteUserPreset (int itemId) const
+{
+    const auto file = userFileOf (itemId);
+    return file.empty() ? juce::String ("factory presets cannot be deleted") : PresetFiles::removeFile (file);
+}
+
 bool PresetStore::applyStateXml (juce::AudioProcessorValueTreeState& tree, const juce::XmlElement* xml)
 {
     if (xml == nullptr)

@@ -68,6 +68,17 @@ public:
     // or an empty string.
     juce::String saveCurrentState (const std::filesystem::path& presetFile) const;
 
+    // The user entry's file as the folder lists it; empty for DEFAULT and the
+    // factory presets, which cannot be renamed or deleted.
+    std::filesystem::path userFileOf (int itemId) const;
+
+    // Renames the user entry's file to newFile (see fileForSaving), replacing
+    // another preset only when mayReplace; deletes the user entry's file.
+    // Each returns why it failed, with the files as they were, or an empty
+    // string. The list is not rebuilt.
+    juce::String renameUserPreset (int itemId, const std::filesystem::path& newFile, bool mayReplace) const;
+    juce::String deleteUserPreset (int itemId) const;
+
     // Shared by the entries and by tools that load a preset by file.
     static bool applyStateXml (juce::AudioProcessorValueTreeState&, const juce::XmlElement*);
     static void resetToDefaults (juce::AudioProcessor&);

@@ -1,5 +1,6 @@
 #include "ui/EQHandleControl.h"
 
+#include "core/ParameterHistory.h"
 #include "ui/LumivelleLookAndFeel.h"
 #include "ui/RotaryKnob.h"
 
@@ -62,6 +63,7 @@ bool EQHandleControl::nudge (juce::Slider& slider, const juce::KeyPress& key)
 
     if (*value != slider.getValue())
     {
+        const ParameterHistory::ScopedKeyStroke stroke;
         const juce::Slider::ScopedDragNotification gesture (slider);
         slider.setValue (*value, juce::sendNotificationSync);
     }

@@ -1,5 +1,6 @@
 #include "ui/EQPanel.h"
 
+#include "core/ParameterHistory.h"
 #include "core/Parameters.h"
 
 #include <cmath>
@@ -99,6 +100,7 @@ void EQPanel::placeHandleControls()
 EQPanel::~EQPanel()
 {
     stopTimer();
+    dragGestures.clear(); // a drag cut short still ends its gestures
     for (auto& proxy : proxies)
         proxy.removeListener (this);
     spectrum.reset();
@@ -317,6 +319,7 @@ void EQPanel::mouseExit (const juce::MouseEvent&)
 void EQPanel::mouseDown (const juce::MouseEvent& e)
 {
     dragBand = findNearestBand (e.position);
+    beginDragGestures (dragBand);
     // The keys then move what the pointer just moved.
     if (dragBand != noBand)
         getHandleControl (dragBand).grabKeyboardFocus();
@@ -355,8 +358,29 @@ void EQPanel::mouseDrag (const juce::MouseEvent& e)
     repaint();
 }
 
+void EQPanel::beginDragGestures (int band)
+{
+    dragGestures.clear();
+    const auto begin = [this] (Proxy proxy)
+    {
+        dragGestures.push_back (
+            std::make_unique<juce::Slider::ScopedDragNotification> (proxies[static_cast<size_t> (proxy)]));
+    };
+
+    if (band == highPassBand)
+        begin (highPassProxy);
+    else if (band == bellBand)
+    {
+        begin (bellFreqProxy);
+        begin (bellGainProxy);
+    }
+    else if (band == lowPassBand)
+        begin (lowPassProxy);
+}
+
 void EQPanel::mouseUp (const juce::MouseEvent&)
 {
+    dragGestures.clear();
     dragBand = noBand;
     hoverBell = false;
     repaint();
@@ -365,9 +389,14 @@ void EQPanel::mouseUp (const juce::MouseEvent&)
 void EQPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     // Not passed on: scrolling elsewhere over the panel does nothing.
-    if (findNearestBand (e.position) == bellBand)
-        setProxyValue (bellQProxy,
-                       juce::jlimit (0.1, 10.0, static_cast<double> (proxyValue (bellQProxy)) + wheel.deltaY * 0.5));
+    if (findNearestBand (e.position) != bellBand)
+        return;
+
+    // Like a key press: a gesture each, a run of them one step to undo.
+    const ParameterHistory::ScopedKeyStroke stroke;
+    auto& q = proxies[static_cast<size_t> (bellQProxy)];
+    const juce::Slider::ScopedDragNotification gesture (q);
+    setProxyValue (bellQProxy, juce::jlimit (0.1, 10.0, q.getValue() + wheel.deltaY * 0.5));
 }
 
 //==============================================================================

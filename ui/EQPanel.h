@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // The output equaliser's response on a log-frequency, ±18 dB display, with
 // handles for the high-pass, the low-mid bell and the low-pass. It only reads
@@ -130,6 +131,8 @@ private:
     void sliderValueChanged (juce::Slider*) override;
     void updateCurve();
     void placeHandleControls();
+    // A drag of a handle is one change gesture on each parameter it moves.
+    void beginDragGestures (int band);
 
     juce::AudioProcessorValueTreeState& parameters;
     // Held, never called: the curve is computed here from the parameters.
@@ -142,6 +145,7 @@ private:
     std::array<float, numPoints> magnitudes {};
     std::unique_ptr<SpectrumView> spectrum;
     std::array<std::unique_ptr<EQHandleControl>, 3> handleControls;
+    std::vector<std::unique_ptr<juce::Slider::ScopedDragNotification>> dragGestures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQPanel)
 };

@@ -54,7 +54,11 @@ void KnobValueEditor::commit()
         return;
 
     if (target != nullptr)
-        target->setValue (readTypedNumber (field->getText()), juce::sendNotification);
+    {
+        // One complete gesture: a host records it, and it is one step to undo.
+        const juce::Slider::ScopedDragNotification gesture (*target);
+        target->setValue (readTypedNumber (field->getText()), juce::sendNotificationSync);
+    }
 
     target = nullptr;
     panel.repaint();

@@ -12,7 +12,8 @@ constexpr int hostWindowCheckMs = 250;
 } // namespace
 
 LumivelleEditor::LumivelleEditor (LumivelleProcessor& p)
-    : AudioProcessorEditor (&p), audioProcessor (p), mainPanel (p.parameters, p.getOutputEQ())
+    : AudioProcessorEditor (&p), audioProcessor (p), mainPanel (p.parameters, p.getOutputEQ()),
+      undoKeys (p.getHistory())
 {
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (mainPanel);
@@ -59,11 +60,16 @@ LumivelleEditor::LumivelleEditor (LumivelleProcessor& p)
     {
         setEQVisible (show);
     };
+    mainPanel.getPresetBar().setHistory (&p.getHistory());
+    addKeyListener (&undoKeys);
 }
 
 LumivelleEditor::~LumivelleEditor()
 {
     hostWindowWatch.stopTimer();
+    removeKeyListener (&undoKeys);
+    // A drag cut short by the closing window is still one step.
+    audioProcessor.getHistory().closeOpenStep();
     setLookAndFeel (nullptr);
 }
 

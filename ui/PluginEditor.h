@@ -7,6 +7,7 @@
 #include "ui/LumivelleLookAndFeel.h"
 #include "ui/MainPanel.h"
 #include "ui/TimerPause.h"
+#include "ui/UndoKeys.h"
 
 #include <functional>
 
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 600);
     bool eqVisible = false;
     std::unique_ptr<CornerResizer> cornerResizer;
+    UndoKeys undoKeys;
 
     juce::ComponentBoundsConstrainer gripRules; // the design's rules, when the editor's own accept any shape
     juce::ComponentBoundsConstrainer anyShape;

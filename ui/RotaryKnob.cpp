@@ -1,5 +1,6 @@
 #include "ui/RotaryKnob.h"
 
+#include "core/ParameterHistory.h"
 #include "ui/LumivelleLookAndFeel.h"
 
 #include <cmath>
@@ -78,7 +79,9 @@ bool RotaryKnob::keyPressed (const juce::KeyPress& key)
 
     if (*value != getValue())
     {
-        // Through the listeners an attachment turns this into a gesture.
+        // Through the listeners an attachment turns this into a gesture; a
+        // run of presses is one step to undo.
+        const ParameterHistory::ScopedKeyStroke stroke;
         const ScopedDragNotification gesture (*this);
         setValue (*value, juce::sendNotificationSync);
     }
