@@ -59,9 +59,10 @@ run_asan() {
   echo "== asan: whole test suite under AddressSanitizer + UBSan"
   configure_asan
   ninja -C "$root/build-asan" -j "$jobs" lumivelle_tests lumivelle_neural_tests lv2host lumivelle-render lumivelle-soak Lumivelle_LV2
-  # The external host and GUI checks build their own hosts and plug-in
-  # bundles: they stay with the plain build, where they run anyway.
-  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -E '^(Hosts|GUI|Fuzz)\.'
+  # The external host, GUI and standalone checks build their own hosts,
+  # plug-in bundles and application: they stay with the plain build, where
+  # they run anyway.
+  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -E '^(Hosts|GUI|Fuzz|Standalone)\.'
 }
 
 run_tsan() {
