@@ -76,14 +76,19 @@ bool hasWindowManagerState (Display* display, ::Window window, long* state)
 HostWindow::HostWindow() = default;
 HostWindow::~HostWindow() = default;
 
+Display* HostWindow::openDisplay()
+{
+    if (connection == nullptr)
+        connection = std::make_unique<Connection>();
+    return connection->display;
+}
+
 HostWindow::Visibility HostWindow::visibilityOf (juce::Component& component)
 {
     const auto window = windowOf (component);
     if (window == None || ! component.isShowing())
         return component.isShowing() ? Visibility::shown : Visibility::hidden;
-    if (connection == nullptr)
-        connection = std::make_unique<Connection>();
-    auto* display = connection->display;
+    auto* display = openDisplay();
     if (display == nullptr)
         return Visibility::shown;
 
@@ -104,9 +109,7 @@ void HostWindow::reportSizes (juce::Component& component, juce::Rectangle<int> m
     const auto window = windowOf (component);
     if (window == None)
         return;
-    if (connection == nullptr)
-        connection = std::make_unique<Connection>();
-    auto* display = connection->display;
+    auto* display = openDisplay();
     if (display == nullptr)
         return;
 
@@ -125,9 +128,7 @@ void HostWindow::resizeTopLevelBy (juce::Component& component, int byWidth, int 
     const auto window = windowOf (component);
     if (window == None || (byWidth == 0 && byHeight == 0))
         return;
-    if (connection == nullptr)
-        connection = std::make_unique<Connection>();
-    auto* display = connection->display;
+    auto* display = openDisplay();
     if (display == nullptr)
         return;
 

@@ -35,5 +35,10 @@ private:
     struct Connection;
     std::unique_ptr<Connection> connection;
 
+#if JUCE_LINUX || JUCE_BSD
+    // The editor's own display connection, opened on first use; null without one.
+    struct _XDisplay* openDisplay();
+#endif
+
     JUCE_DECLARE_NON_COPYABLE (HostWindow)
 };

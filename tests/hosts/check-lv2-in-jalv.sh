@@ -20,13 +20,13 @@ done
 work=$(mktemp -d)
 export HOME=$work/home
 mkdir -p "$HOME"
-export JACK_DEFAULT_SERVER=lumivelle-jalv-$$ JACK_NO_AUDIO_RESERVATION=1
-jackd_pid="" jalv_pid=""
+jalv_pid=""
 
 source "$here/../support/private-xvfb.sh"
+source "$here/../support/private-jack.sh"
 stop_all() {
     [ -n "$jalv_pid" ] && kill "$jalv_pid" 2>/dev/null && wait "$jalv_pid" 2>/dev/null
-    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null && wait "$jackd_pid" 2>/dev/null
+    stop_private_jack
     stop_private_xvfb
     rm -rf "$work"
 }
@@ -37,10 +37,7 @@ pass() { echo "ok: $1"; }
 fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
 
 start_private_xvfb "$work" || { echo "FAILED: no private X server"; exit 1; }
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
-jack_lsp >/dev/null 2>&1 || { cat "$work/jackd.log"; echo "FAILED: the dummy JACK server did not start"; exit 1; }
+start_private_jack "$work" lumivelle-jalv || { echo "FAILED: the dummy JACK server did not start"; exit 1; }
 
 LV2_PATH=$bundles jalv.gtk3 "$uri" >"$work/jalv.log" 2>&1 &
 jalv_pid=$!

@@ -19,14 +19,13 @@ command -v jack_lsp >/dev/null || { echo "FAILED: jack_lsp is not installed"; ex
 work=$(mktemp -d)
 export HOME=$work/home
 mkdir -p "$HOME/.config"
-# A server name of this run's own, so no other JACK user is disturbed.
-export JACK_DEFAULT_SERVER=lumivelle-test-$$ JACK_NO_AUDIO_RESERVATION=1
-jackd_pid="" standalone_pid=""
+standalone_pid=""
 
 source "$here/../support/private-xvfb.sh"
+source "$here/../support/private-jack.sh"
 stop_all() {
     [ -n "$standalone_pid" ] && kill "$standalone_pid" 2>/dev/null && wait "$standalone_pid" 2>/dev/null
-    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null && wait "$jackd_pid" 2>/dev/null
+    stop_private_jack
     stop_private_xvfb
     rm -rf "$work"
 }
@@ -62,10 +61,7 @@ stop_standalone() {
 }
 
 # --- With a JACK server ------------------------------------------------------
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
-jack_lsp >/dev/null 2>&1 || { cat "$work/jackd.log"; echo "FAILED: the dummy JACK server did not start"; exit 1; }
+start_private_jack "$work" lumivelle-test || { echo "FAILED: the dummy JACK server did not start"; exit 1; }
 
 start_standalone "$work/standalone.log"
 for _ in $(seq 200); do jack_lsp 2>/dev/null | grep -q '^Lumivelle:out_2$' && break; sleep 0.1; done
@@ -80,7 +76,7 @@ else
     fail "the standalone registered no JACK ports within 20 s"; sed 's/^/    /' "$work/standalone.log"
 fi
 stop_standalone
-kill "$jackd_pid" 2>/dev/null; wait "$jackd_pid" 2>/dev/null; jackd_pid=""
+stop_private_jack
 
 # --- Without one ---------------------------------------------------------------
 start_standalone "$work/fallback.log"
