@@ -316,8 +316,36 @@ void EQPanel::mouseExit (const juce::MouseEvent&)
     }
 }
 
+ParameterMenu::Menu EQPanel::createHandleMenu (int band)
+{
+    std::vector<const char*> ids;
+    if (band == highPassBand)
+        ids = { ParameterIDs::reverbHighPass };
+    else if (band == bellBand)
+        ids = { ParameterIDs::eqLowMidFreq, ParameterIDs::eqLowMidGain, ParameterIDs::eqLowMidQ };
+    else if (band == lowPassBand)
+        ids = { ParameterIDs::eqLowPassFreq };
+
+    std::vector<juce::RangedAudioParameter*> params;
+    for (auto* id : ids)
+        params.push_back (parameters.getParameter (id));
+    return ParameterMenu::build (params, ParameterMenu::hostContextFor (*this), {});
+}
+
 void EQPanel::mouseDown (const juce::MouseEvent& e)
 {
+    // A right-click opens the handle's menu and never drags it.
+    if (e.mods.isPopupMenu())
+    {
+        const auto band = findNearestBand (e.position);
+        if (band == noBand)
+            return;
+        getHandleControl (band).grabKeyboardFocus();
+        if (showParameterMenu)
+            showParameterMenu (createHandleMenu (band), getHandleControl (band), e.getScreenPosition());
+        return;
+    }
+
     dragBand = findNearestBand (e.position);
     beginDragGestures (dragBand);
     // The keys then move what the pointer just moved.

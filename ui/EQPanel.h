@@ -3,6 +3,7 @@
 #include "dsp/OutputEQ.h"
 #include "ui/SpectrumView.h"
 #include "ui/EQHandleControl.h"
+#include "ui/ParameterMenu.h"
 #include "ui/EQLabelPlacement.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -59,6 +60,13 @@ public:
     bool isBellHovered() const noexcept { return hoverBell; }
     const std::array<float, numPoints>& getMagnitudes() const noexcept { return magnitudes; }
     EQHandleControl& getHandleControl (int band) const { return *handleControls[static_cast<size_t> (band)]; }
+
+    // The menu a right-click on the band's handle opens: no value editor
+    // here, so "Set to default" (every parameter of the handle, one step)
+    // and the host's entries for the handle's frequency.
+    ParameterMenu::Menu createHandleMenu (int band);
+    // Shows a handle's menu; tests look at it here instead.
+    ParameterMenu::Shower showParameterMenu = ParameterMenu::show;
 
     // Draws the tap's signal behind the curve from now on, for as long as the
     // panel lives.

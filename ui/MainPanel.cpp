@@ -26,6 +26,11 @@ MainPanel::MainPanel (juce::AudioProcessorValueTreeState& tree, OutputEQ& eq)
         // for double-clicks and Alt+clicks: here a double-click on the
         // readout opens the value editor and does nothing elsewhere.
         getKnob (knob).setDoubleClickReturnValue (false, 0.0);
+        knobs[static_cast<size_t> (knob)].onContextMenu = [this, knob] (const juce::MouseEvent& e)
+        {
+            if (showParameterMenu)
+                showParameterMenu (createKnobMenu (knob), getKnob (knob), e.getScreenPosition());
+        };
     }
 
     for (auto knob : KnobLayout::allKnobs)
@@ -192,7 +197,7 @@ void MainPanel::mouseExit (const juce::MouseEvent& e)
 void MainPanel::mouseDoubleClick (const juce::MouseEvent& e)
 {
     const auto knob = knobOf (e.eventComponent);
-    if (! knob)
+    if (! knob || e.mods.isPopupMenu())
         return;
 
     auto& slider = getKnob (*knob);
@@ -203,6 +208,26 @@ void MainPanel::mouseDoubleClick (const juce::MouseEvent& e)
     if (position.x >= area.getX() && position.x < area.getRight() && position.y >= area.getY()
         && position.y < area.getBottom())
         showValueEditor (slider, area);
+}
+
+void MainPanel::editValue (Knob knob)
+{
+    auto& slider = getKnob (knob);
+    showValueEditor (slider, KnobLayout::readoutHitArea (knob, slider.getBounds()));
+}
+
+ParameterMenu::Menu MainPanel::createKnobMenu (Knob knob)
+{
+    // The menu may outlive the panel (its window closes with the knob, but
+    // a choice may already be on its way).
+    juce::Component::SafePointer<MainPanel> panel (this);
+    return ParameterMenu::build ({ parameters.getParameter (KnobLayout::parameterID (knob)) },
+                                 ParameterMenu::hostContextFor (*this),
+                                 [panel, knob]
+                                 {
+                                     if (panel != nullptr)
+                                         panel->editValue (knob);
+                                 });
 }
 
 void MainPanel::showValueEditor (juce::Slider& slider, juce::Rectangle<float> area)

@@ -9,6 +9,7 @@
 #include "ui/KnobLayout.h"
 #include "ui/KnobValueEditor.h"
 #include "ui/LumivelleLookAndFeel.h"
+#include "ui/ParameterMenu.h"
 #include "ui/RotaryKnob.h"
 
 #include <array>
@@ -54,6 +55,11 @@ public:
     EQPanel* getEQPanel() const noexcept { return eqPanel.get(); }
     const juce::Image& getTitleImage() const noexcept { return titleImage; }
 
+    // The menu a right-click on the knob opens, with the host's context.
+    ParameterMenu::Menu createKnobMenu (KnobLayout::Knob);
+    // Shows a control's menu; tests look at it here instead.
+    ParameterMenu::Shower showParameterMenu = ParameterMenu::show;
+
     // Called with the new state when the user toggles the equaliser.
     std::function<void (bool)> onEQToggle;
 
@@ -64,6 +70,7 @@ private:
     void drawKnobFace (juce::Graphics&, KnobLayout::Knob, float captionHeight, float readoutHeight);
     void repaintReadout (KnobLayout::Knob);
     void describeKnob (KnobLayout::Knob);
+    void editValue (KnobLayout::Knob);
 
     KnobValueEditor valueEditor { *this };
     juce::AudioProcessorValueTreeState& parameters;

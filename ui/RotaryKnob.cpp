@@ -71,6 +71,34 @@ juce::NormalisableRange<double> RotaryKnob::travelOf (juce::Slider& slider)
     return range;
 }
 
+void RotaryKnob::mouseDown (const juce::MouseEvent& e)
+{
+    pressIsForMenu = e.mods.isPopupMenu();
+    if (! pressIsForMenu)
+    {
+        juce::Slider::mouseDown (e);
+        return;
+    }
+
+    // The focus follows the click, as for any other press.
+    grabKeyboardFocus();
+    if (onContextMenu)
+        onContextMenu (e);
+}
+
+void RotaryKnob::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! pressIsForMenu)
+        juce::Slider::mouseDrag (e);
+}
+
+void RotaryKnob::mouseUp (const juce::MouseEvent& e)
+{
+    if (! pressIsForMenu)
+        juce::Slider::mouseUp (e);
+    pressIsForMenu = false;
+}
+
 bool RotaryKnob::keyPressed (const juce::KeyPress& key)
 {
     const auto value = valueForKey (key, travelOf (*this), getValue());

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <optional>
 
 // A knob that also works from the keyboard: it takes the focus when clicked
@@ -15,6 +16,11 @@ public:
     RotaryKnob();
 
     bool keyPressed (const juce::KeyPress&) override;
+    // A popup-menu click (right button, or Ctrl+click on a Mac) calls
+    // onContextMenu and never turns the knob.
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     // Never resets the value, whatever enabled the slider's reset since:
     // double-clicks are the panel's, for its value editor.
     void mouseDoubleClick (const juce::MouseEvent&) override {}
@@ -33,4 +39,9 @@ public:
 
     // Where the focus ring goes for a knob drawn in bounds of this size.
     static juce::Rectangle<float> focusRingArea (juce::Rectangle<int> bounds);
+
+    std::function<void (const juce::MouseEvent&)> onContextMenu;
+
+private:
+    bool pressIsForMenu = false;
 };

@@ -100,6 +100,16 @@ public:
         juce::ModifierKeys::currentModifiers = {}; // the keys are let go
     }
 
+    // A press and release of the right button: the popup-menu click.
+    void rightClickOn (juce::Component& target, juce::Point<float> localPosition)
+    {
+        const auto position = getLocalPoint (&target, localPosition);
+        clock += 10000;
+        send (position, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        send (position, {});
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
     // Pointer movement with or without buttons held (a drag when they are).
     void moveTo (juce::Component& target, juce::Point<float> localPosition, juce::ModifierKeys held = {})
     {
