@@ -50,7 +50,8 @@ void show (Menu menu, juce::Component& target, juce::Point<int> screenPosition)
 {
     menu.items.setLookAndFeel (&target.getLookAndFeel());
     // No standard item height: rows follow the menu font.
-    auto options = juce::PopupMenu::Options().withTargetComponent (&target)
+    auto options = juce::PopupMenu::Options()
+                       .withTargetComponent (&target)
                        .withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 })
                        .withStandardItemHeight (0);
     if (auto* layer = PopupMenuLayer::findFor (target))

@@ -43,8 +43,8 @@ struct FakeHostContext final : juce::AudioProcessorEditorHostContext
         FakeHostContext& host;
     };
 
-    std::unique_ptr<juce::HostProvidedContextMenu> getContextMenuForParameter (
-        const juce::AudioProcessorParameter* parameter) const override
+    std::unique_ptr<juce::HostProvidedContextMenu>
+        getContextMenuForParameter (const juce::AudioProcessorParameter* parameter) const override
     {
         askedAbout.push_back (parameter);
         if (offers == Offers::noMenu)
@@ -184,9 +184,9 @@ TEST_F (ParameterMenus, RightClickOnAKnobShowsTheEditorsEntriesThenTheHostsWitho
 
         EXPECT_EQ (valueOf (k), before) << KnobLayout::caption (k);
         ASSERT_EQ (shown.size(), 2u) << KnobLayout::caption (k);
-        EXPECT_EQ (itemTexts (shown[0].items),
-                   juce::StringArray (ParameterMenu::setToDefaultText, ParameterMenu::typeValueText, separator,
-                                      hostItemText));
+        EXPECT_EQ (
+            itemTexts (shown[0].items),
+            juce::StringArray (ParameterMenu::setToDefaultText, ParameterMenu::typeValueText, separator, hostItemText));
         ASSERT_EQ (host.askedAbout.size(), 2u);
         EXPECT_EQ (host.askedAbout[0], &parameter (id)) << KnobLayout::caption (k);
     }
@@ -268,7 +268,8 @@ TEST_F (ParameterMenus, AnEqualiserHandleOffersItsResetAndTheHostsEntriesForItsF
     EXPECT_EQ (eq.getDragBand(), EQPanel::noBand);
     EXPECT_FLOAT_EQ (valueOf (ParameterIDs::eqLowMidFreq), 1500.0f);
     ASSERT_EQ (shown.size(), 1u);
-    EXPECT_EQ (itemTexts (shown[0].items), juce::StringArray (ParameterMenu::setToDefaultText, separator, hostItemText));
+    EXPECT_EQ (itemTexts (shown[0].items),
+               juce::StringArray (ParameterMenu::setToDefaultText, separator, hostItemText));
     ASSERT_EQ (host.askedAbout.size(), 1u);
     EXPECT_EQ (host.askedAbout[0], &parameter (ParameterIDs::eqLowMidFreq));
 
@@ -311,13 +312,17 @@ TEST_F (ParameterMenus, TheMenuShowsInTheEditorsStyle)
         {
             const auto pixel = image.getPixelAt (x, y);
             ++counts[pixel.getARGB()];
-            const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs (a - b) <= 6; };
-            if (near (pixel.getRed(), Palette::menuText.getRed()) && near (pixel.getGreen(), Palette::menuText.getGreen())
+            const auto near = [] (juce::uint8 a, juce::uint8 b)
+            {
+                return std::abs (a - b) <= 6;
+            };
+            if (near (pixel.getRed(), Palette::menuText.getRed())
+                && near (pixel.getGreen(), Palette::menuText.getGreen())
                 && near (pixel.getBlue(), Palette::menuText.getBlue()))
                 ++textPixels;
         }
-    const auto commonest = std::max_element (counts.begin(), counts.end(),
-                                             [] (auto& a, auto& b) { return a.second < b.second; });
+    const auto commonest =
+        std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; });
     EXPECT_EQ (juce::Colour (commonest->first), Palette::menuBackground);
     EXPECT_GT (textPixels, 50);
 
