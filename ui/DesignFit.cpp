@@ -21,8 +21,10 @@ juce::AffineTransform transformFor (juce::Rectangle<int> window, int designWidth
 {
     const auto scale = scaleFor (window, designWidth, designHeight);
     // Whole pixels, so the design's edges stay sharp.
-    const auto left = std::floor ((static_cast<float> (window.getWidth()) - scale * designWidth) * 0.5f);
-    const auto top = std::floor ((static_cast<float> (window.getHeight()) - scale * designHeight) * 0.5f);
+    const auto left =
+        std::floor ((static_cast<float> (window.getWidth()) - scale * static_cast<float> (designWidth)) * 0.5f);
+    const auto top =
+        std::floor ((static_cast<float> (window.getHeight()) - scale * static_cast<float> (designHeight)) * 0.5f);
     return juce::AffineTransform::scale (scale).translated (juce::jmax (0.0f, left), juce::jmax (0.0f, top));
 }
 } // namespace DesignFit
