@@ -207,8 +207,9 @@ TEST (State, WhatIsSavedAfterAnyAcceptedRestoreRestoresAgain)
     // Filled up to the largest text a restore accepts.
     const auto filledWith = [&stateWith] (const juce::String& character)
     {
-        const auto room = (int) maxStateTextBytes - stateWith ({}).getNumBytesAsUTF8();
-        return stateWith (juce::String::repeatedString (character, room / character.getNumBytesAsUTF8()));
+        const auto room = static_cast<int> (maxStateTextBytes - stateWith ({}).getNumBytesAsUTF8());
+        return stateWith (
+            juce::String::repeatedString (character, room / static_cast<int> (character.getNumBytesAsUTF8())));
     };
     struct Case
     {

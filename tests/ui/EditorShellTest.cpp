@@ -341,8 +341,8 @@ TEST_F (Editor, AWindowOfAnyShapeShowsTheWholeDesign)
                          || std::abs (shown.getHeight() - static_cast<float> (window.getHeight())) <= 1.0f)
                 << what << ": " << shown.toString();
             // Centred.
-            EXPECT_NEAR (shown.getCentreX(), window.getWidth() / 2.0f, 1.0f) << what;
-            EXPECT_NEAR (shown.getCentreY(), window.getHeight() / 2.0f, 1.0f) << what;
+            EXPECT_NEAR (shown.getCentreX(), static_cast<float> (window.getWidth()) / 2.0f, 1.0f) << what;
+            EXPECT_NEAR (shown.getCentreY(), static_cast<float> (window.getHeight()) / 2.0f, 1.0f) << what;
         }
     }
 
