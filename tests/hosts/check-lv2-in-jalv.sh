@@ -24,17 +24,15 @@ jalv_pid=""
 
 source "$here/../support/private-xvfb.sh"
 source "$here/../support/private-jack.sh"
+source "$here/../support/check-report.sh"
 stop_all() {
-    [ -n "$jalv_pid" ] && kill "$jalv_pid" 2>/dev/null && wait "$jalv_pid" 2>/dev/null
+    stop_process "$jalv_pid"
     stop_private_jack
     stop_private_xvfb
     rm -rf "$work"
 }
 trap stop_all EXIT
 
-failures=0
-pass() { echo "ok: $1"; }
-fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
 
 start_private_xvfb "$work" || { echo "FAILED: no private X server"; exit 1; }
 start_private_jack "$work" lumivelle-jalv || { echo "FAILED: the dummy JACK server did not start"; exit 1; }

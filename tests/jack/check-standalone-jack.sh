@@ -23,17 +23,15 @@ standalone_pid=""
 
 source "$here/../support/private-xvfb.sh"
 source "$here/../support/private-jack.sh"
+source "$here/../support/check-report.sh"
 stop_all() {
-    [ -n "$standalone_pid" ] && kill "$standalone_pid" 2>/dev/null && wait "$standalone_pid" 2>/dev/null
+    stop_process "$standalone_pid"
     stop_private_jack
     stop_private_xvfb
     rm -rf "$work"
 }
 trap stop_all EXIT
 
-failures=0
-pass() { echo "ok: $1"; }
-fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
 
 start_private_xvfb "$work" || { echo "FAILED: no private X server"; exit 1; }
 
@@ -55,8 +53,7 @@ start_standalone() { # log
     standalone_pid=$!
 }
 stop_standalone() {
-    kill "$standalone_pid" 2>/dev/null
-    wait "$standalone_pid" 2>/dev/null
+    stop_process "$standalone_pid"
     standalone_pid=""
 }
 

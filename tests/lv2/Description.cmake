@@ -19,7 +19,7 @@ if(NOT result EQUAL 0 OR "${out}${err}" MATCHES "(^|\n)(error|warning):" OR NOT 
     message(FATAL_ERROR "lv2_validate reports errors or warnings in ${BUNDLE}")
 endif()
 
-# Only this bundle and the core specification (for the class names), so an
+# Only this bundle and the LV2 core bundle (for the class names), so an
 # installed copy of the plug-in cannot answer instead.
 file(CREATE_LINK ${BUNDLE} ${WORK}/lv2/Lumivelle.lv2 SYMBOLIC)
 file(CREATE_LINK ${CORE_BUNDLE} ${WORK}/lv2/core.lv2 SYMBOLIC)
